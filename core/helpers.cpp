@@ -1,0 +1,17 @@
+#include "core/helpers.h"
+
+#include "platform/runtime.h"
+
+namespace orb {
+
+char uppercase(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return c;
+}
+
+int16_t random(Machine& machine, int16_t n) {
+    int32_t product = static_cast<int32_t>(rand(machine)) * n;
+    return static_cast<int16_t>(product / 32768);
+}
+
+} // namespace orb

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace orb {
+
+// ASCII lower-case letters to capitals; every other value (codes 128-255 too) unchanged.
+char uppercase(char c);
+
+// A value from 0 to n - 1: (rand() * n) / 32768 in 32-bit signed arithmetic.
+int16_t random(Machine& machine, int16_t n);
+
+} // namespace orb

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/records.h"
+#include "dashboard/graphics.h"
+
+namespace orb {
+
+// "Sun Jan 02 09:05:07 1994\n": weekday, month, two-digit day, time, year.
+std::string timeText(const LocalTime& t);
+
+// The date line and the time line for the calendar time `seconds`.
+void drawClockLine(Graphics& gfx, Machine& machine, int64_t seconds, const ViewState& view);
+
+} // namespace orb

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/framebuffer.h"
+#include "platform/machine.h"
+
+namespace orb {
+
+// The driver and fonts linked into the program. `valid` is false only for an object that failed
+// to link in (the registration failure path).
+struct LinkedObject {
+    const char* name;
+    bool valid;
+};
+extern const LinkedObject EGAVGA_driver;
+extern const LinkedObject triplex_font;
+extern const LinkedObject small_font;
+
+// Graphics result codes.
+enum GraphResult : int {
+    grOk = 0,
+    grNoInitGraph = -1,
+    grNotDetected = -2,
+    grFileNotFound = -3,
+    grInvalidDriver = -4,
+    grNoLoadMem = -5,
+    grInvalidFont = -13,
+    grInvalidFontNum = -14,
+    grError = -11,
+};
+
+enum GraphDriver : int { DETECT = 0, EGA = 3, VGA = 9 };
+enum GraphMode : int { EGAHI = 1, VGAHI = 2 };
+enum Font : int { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2 };
+enum Direction : int { HORIZ_DIR = 0, VERT_DIR = 1 };
+enum FillPattern : int {
+    EMPTY_FILL = 0, SOLID_FILL, LINE_FILL, LTSLASH_FILL, SLASH_FILL, BKSLASH_FILL, LTBKSLASH_FILL,
+    HATCH_FILL, XHATCH_FILL, INTERLEAVE_FILL, WIDE_DOT_FILL, CLOSE_DOT_FILL, USER_FILL
+};
+
+// The 16-colour graphics surface, drawn into the machine's framebuffer. Every operation is
+// recorded in the machine's trace under its own name ("bar 10 419 199 449").
+class Graphics {
+  public:
+    explicit Graphics(Machine& machine);
+
+    int registerbgidriver(const LinkedObject& driver);
+    int registerbgifont(const LinkedObject& font);
+    // Opens (or reopens) the screen: clears it and resets every setting. Driver 0 detects the
+    // adapter and writes back the driver and mode chosen.
+    void initgraph(int16_t& driver, int16_t& mode, const char* path);
+    int graphresult();               // the last result, then reset to grOk
+    std::string grapherrormsg(int code) const;
+    void closegraph();
+    int getmaxx() const;
+    int getmaxy() const;
+
+    void setcolor(int color);
+    int getcolor() const { return color_; }
+    void setfillstyle(int pattern, int color);   // patterns 0-11; others refused, nothing changes
+    void setfillpattern(const uint8_t pattern[8], int color);
+    void bar(int left, int top, int right, int bottom);
+    void bar3d(int left, int top, int right, int bottom, int depth, int topflag);
+    void pieslice(int x, int y, int startAngle, int endAngle, int radius);
+    void fillellipse(int x, int y, int xradius, int yradius);
+    void fillpoly(int numpoints, const int* points);   // x, y pairs
+    void putpixel(int x, int y, int color);
+    int getpixel(int x, int y) const;
+
+    void moveto(int x, int y);
+    int getx() const { return curX_; }
+    int gety() const { return curY_; }
+    void settextstyle(int font, int direction, int charsize);
+    void setusercharsize(int multx, int divx, int multy, int divy);
+    void outtext(std::string_view text);
+    void outtextxy(int x, int y, std::string_view text);
+    int textwidth(std::string_view text) const;
+    int textheight(std::string_view text) const;
+
+    int fillPattern() const { return fillPattern_; }
+    int fillColor() const { return fillColor_; }
+    bool isOpen() const { return open_; }
+    Framebuffer& screen() { return machine_.screen(); }
+
+  private:
+    Machine& machine_;
+    bool open_ = false;
+    bool driverRegistered_ = false;
+    int result_ = grOk;
+    int color_ = 15;
+    int fillPattern_ = SOLID_FILL, fillColor_ = 15;
+    uint8_t userPattern_[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    int curX_ = 0, curY_ = 0;
+    int font_ = DEFAULT_FONT, direction_ = HORIZ_DIR, charSize_ = 1;
+    int multX_ = 1, divX_ = 1, multY_ = 1, divY_ = 1;
+    // Drawing helpers live in the implementation files.
+    friend struct Raster;
+};
+
+} // namespace orb

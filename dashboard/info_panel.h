@@ -1,0 +1,11 @@
+#pragma once
+#include "core/records.h"
+#include "dashboard/graphics.h"
+
+namespace orb {
+
+// The drive title and remote note, the mouse and prompt lines and the system panel.
+void drawInfoPanel(Graphics& gfx, const DriveReport& report, const SystemProfile& profile,
+                   const ViewState& view);
+
+} // namespace orb

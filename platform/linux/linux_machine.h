@@ -1,0 +1,69 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/machine.h"
+
+namespace orb {
+
+// One drive letter of the Linux host.
+struct HostDrive {
+    char letter = 'C';
+    std::string mountPoint;  // "/" for C:; the device for A:/B: ("/dev/fd0")
+    std::string device;      // the mounted source ("/dev/sda1", "server:/export")
+    std::string fsType;      // "ext4", "nfs4", "iso9660", "floppy"
+    bool remote = false;     // network filesystem: the IOCTL remote bit
+    bool optical = false;    // optical drive (/dev/sr*): answers the CD-ROM check
+    bool floppy = false;     // A:/B:
+};
+
+// The drive letters of this host: A:/B: from the floppy devices, C: the filesystem of "/", then the
+// other mounted filesystems a user would recognise, in mount order, once each.
+std::vector<HostDrive> hostDrives();
+
+// The Linux host as the program's PC, in real time.
+class LinuxMachine : public Machine {
+  public:
+    // `argv0`: the executable's path as Linux gave it; `args`: the ORB arguments after it.
+    // `display`: a window, or nullptr for a headless run.
+    LinuxMachine(std::string argv0, std::vector<std::string> args, std::unique_ptr<Display> display);
+    ~LinuxMachine() override;
+
+    void interrupt(int number, Registers& regs) override;
+    uint8_t inport(uint16_t port) override;
+    void outport(uint16_t port, uint8_t value) override;
+    uint16_t loadFlags16(uint16_t value) override;
+    uint16_t flags16() override;
+    uint32_t loadFlags32(uint32_t value) override;
+    uint32_t flags32() override;
+    CpuidResult cpuid(uint32_t function) override;
+    void fpuInit() override;
+    void fpuStoreStatus(uint16_t& word) override;
+    void fpuStoreControl(uint16_t& word) override;
+    bool fpuInfinitiesEqual() override;
+    void runTimedBlock(TimedInstruction instruction) override;
+    std::optional<uint64_t> measuredClockHz() override;
+    int64_t time() override;
+    LocalTime localtime(int64_t seconds) override;
+    int getdisk() override;
+    void setdisk(int drive) override;
+    void writeStdout(std::string_view text) override;
+    std::vector<std::string> commandLine() override;
+    Adapter adapter() override;
+    uint64_t nowMs() const override;
+    void enterGraphics(int width, int height) override;
+    void leaveGraphics() override;
+
+  protected:
+    void wait(uint64_t ms) override;
+    void pollInput() override;
+    void waitForKey() override;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace orb

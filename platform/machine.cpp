@@ -1,0 +1,66 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+
+namespace orb {
+
+namespace {
+std::string hex4(int value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value) & 0xFFFF);
+    return buf;
+}
+} // namespace
+
+int Machine::bioskey(int command) {
+    int result = 0;
+    if (command == 1) {
+        pollInput();
+        if (!keys_.empty()) result = keys_.front() == 0 ? -1 : keys_.front();
+    } else if (command == 0) {
+        if (keys_.empty()) pollInput();
+        while (keys_.empty()) waitForKey();
+        result = keys_.front();
+        keys_.pop_front();
+    } else if (command == 2) {
+        result = 0;
+    }
+    if (tracing()) trace("bioskey " + std::to_string(command) + " " + hex4(result));
+    return result;
+}
+
+void Machine::delay(unsigned ms) {
+    if (tracing()) trace("delay " + std::to_string(ms));
+    wait(ms);
+}
+
+void Machine::sleep(unsigned seconds) {
+    if (tracing()) trace("sleep " + std::to_string(seconds));
+    wait(uint64_t{seconds} * 1000);
+}
+
+int Machine::getch() {
+    if (keys_.empty()) pollInput();
+    while (keys_.empty()) waitForKey();
+    int key = keys_.front();
+    keys_.pop_front();
+    // An extended key gives 0 first and its scan code on the next call.
+    if ((key & 0xFF) == 0) keys_.push_front(static_cast<uint16_t>((key >> 8) & 0xFF));
+    int ch = key & 0xFF;
+    if (tracing()) trace("getch " + hex4(ch));
+    return ch;
+}
+
+void Machine::enterGraphics(int width, int height) {
+    screen_.graphics = true;
+    screen_.reset(width, height);
+    mouse_.screenWidth = width;
+    mouse_.screenHeight = height;
+}
+
+void Machine::leaveGraphics() {
+    screen_.graphics = false;
+    ++screen_.generation;
+}
+
+} // namespace orb

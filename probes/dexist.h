@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/machine.h"
+
+namespace orb {
+
+// Whether a drive can be shown: 0 absent, 1 present and local, 2 present and remote.
+int dexist(Machine& machine, char letter);
+
+} // namespace orb

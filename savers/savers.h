@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "core/records.h"
+#include "core/step.h"
+#include "dashboard/graphics.h"
+
+namespace orb {
+
+enum class SaverResult { Completed, Stopped };
+
+// The savers' key test: a key is waiting (bioskey 1).
+bool saverKeyWaiting(Machine& machine);
+
+// The 339 discs, then Step::HelpScreen when helpRequested, else Step::SaverRotation.
+Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view);
+// The rotation until a saver is stopped by a key; then Step::EndProgram.
+Step runSaverRotation(Machine& machine, Graphics& gfx, ViewState& view);
+
+// One course of each saver; `colour` is the colour counter (2 on entry).
+SaverResult runBarsSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
+SaverResult runPieSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
+SaverResult runStarfieldSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
+SaverResult runPolygonSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
+SaverResult runCounterScreen(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
+SaverResult runEllipseSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
+
+// The frame and the usage lines; a key ends it: Step::EndProgram.
+Step showHelpScreen(Machine& machine, Graphics& gfx, const ViewState& view);
+
+} // namespace orb
