@@ -75,6 +75,10 @@ class Machine {
     // A host that measures its core clock itself (the Linux machine) answers here in Hz; the
     // measurement then skips the timer. A described machine answers nothing.
     virtual std::optional<uint64_t> measuredClockHz() { return std::nullopt; }
+    // A host whose installed memory does not fit the CMOS's 16-bit extended-memory figure (the
+    // Linux machine) answers it here in K; the CMOS is then not read. A described machine answers
+    // nothing.
+    virtual std::optional<uint64_t> wideExtendedMemoryK() { return std::nullopt; }
     // Interrupt enable flag (cli/sti), kept only so that the measurement can be checked.
     void disableInterrupts() { interruptsEnabled_ = false; }
     void enableInterrupts() { interruptsEnabled_ = true; }
