@@ -1,0 +1,159 @@
+#include "dashboard/capacity_charts.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime.h"
+
+namespace orb {
+
+namespace {
+
+// Truncates toward zero. A figure that is not a number (a zero total or base) counts as 0, and one
+// beyond the int range is held at its end, so the conversion is always defined.
+int64_t truncated(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9.2e18) return INT64_MAX;
+    if (value <= -9.2e18) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+int angle(double degrees) {
+    int64_t whole = truncated(degrees);
+    if (whole > INT32_MAX) return INT32_MAX;
+    if (whole < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(whole);
+}
+
+// Top of a column standing on maxY - 20 whose height is 200 times its share of the drive. A drive
+// without a total has no shares: its column is flat.
+int barTop(int maxY, double part, double totalK) {
+    if (!(totalK > 0)) return maxY - 20;
+    return angle(maxY - 200 * part / totalK - 20);
+}
+
+void strokedStyle(Graphics& gfx, int font, int direction, int multx, int divx, int multy, int divy,
+                  int colour) {
+    gfx.settextstyle(font, direction, 0);
+    gfx.setusercharsize(multx, divx, multy, divy);
+    gfx.setcolor(colour);
+}
+
+// Two texts, the second where the first leaves off.
+void textPair(Graphics& gfx, int x, int y, const std::string& first, const std::string& second) {
+    gfx.moveto(x, y);
+    gfx.outtext(first);
+    gfx.outtext(second);
+}
+
+void drawDrivePie(Graphics& gfx, const DriveReport& report, int midX, int midY) {
+    const int used = angle(report.usedAngle);
+    gfx.setcolor(15);
+    gfx.setfillstyle(HATCH_FILL, 2);
+    gfx.pieslice(midX / 2, midY, 0, used, midY / 2);
+    gfx.setfillstyle(SOLID_FILL, 14);
+    gfx.pieslice(midX / 2, midY, used, 360, midY / 2);
+}
+
+void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, int midX, int midY) {
+    // The BIOS is asked again at every drawing. Wide host figures stay whole in double; a zero
+    // base (never reported by a BIOS) shows as an empty pie and 0 %.
+    const int64_t baseMemoryK = biosmemory(machine);
+    double memoryAngle = 0;
+    int64_t memoryPercent = 0;
+    if (baseMemoryK != 0) {
+        const double freeK = static_cast<double>(profile.freeMemoryK);
+        const double baseK = static_cast<double>(baseMemoryK);
+        memoryAngle = freeK * 360 / baseK;
+        memoryPercent = truncated(freeK / baseK * 100);
+    }
+    const int memory = angle(memoryAngle);
+    const int x = midX / 2;
+
+    gfx.setcolor(15);
+    gfx.setfillstyle(HATCH_FILL, 9);
+    gfx.pieslice(x + 195, midY, 0, memory, 40);
+    gfx.setfillstyle(SOLID_FILL, 5);
+    gfx.pieslice(x + 195, midY, memory, 360, 40);
+
+    const std::string freeKText = std::to_string(profile.freeMemoryK);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 12);
+    textPair(gfx, x + 240, midY - 40, freeKText, "K Low memory");
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 10);
+    textPair(gfx, x + 240, midY - 20, profile.extendedMemoryText, "K Ext memory ");
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, 14);
+    gfx.outtextxy(x + 188, midY, "MEM");
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
+    textPair(gfx, x + 163, midY + 45, std::to_string(memoryPercent), "% free");
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
+    textPair(gfx, x + 180, midY + 10, freeKText, "K");
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 15);
+    gfx.outtextxy(x + 170, midY + 60, std::to_string(profile.freeMemoryBytes));
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 11);
+    gfx.outtextxy(x + 174, midY + 70, "Bytes");
+}
+
+void drawLegend(Graphics& gfx, const DriveReport& report, int midX, int midY) {
+    struct Entry {
+        int top, pattern, colour;
+        const std::string& figure;
+        const std::string& label;
+    };
+    const Entry entries[3] = {
+        {midY - 160, SOLID_FILL, 14, report.freeFigureText, report.freeLabel},
+        {midY - 120, HATCH_FILL, 2, report.usedFigureText, report.usedLabel},
+        {midY - 80, INTERLEAVE_FILL, 4, report.totalFigureText, report.totalLabel},
+    };
+    for (const Entry& e : entries) {
+        gfx.setfillstyle(e.pattern, e.colour);
+        gfx.bar(midX + 20, e.top, midX + 50, e.top + 30);
+        strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 5, 5, 4, 5, 11);
+        textPair(gfx, midX + 80, e.top, e.figure, e.label);
+    }
+}
+
+void drawColumns(Graphics& gfx, const DriveReport& report, int maxY, int midX) {
+    const int freeBarTop = barTop(maxY, report.freeK, report.totalK);
+    const int usedBarTop = barTop(maxY, report.usedK, report.totalK);
+    const int bottom = maxY - 20;
+    gfx.setcolor(11);
+    gfx.setfillstyle(SOLID_FILL, 14);
+    gfx.bar3d(midX + 80, freeBarTop, midX + 120, bottom, 15, 1);
+    gfx.setfillstyle(HATCH_FILL, 2);
+    gfx.bar3d(midX + 160, usedBarTop, midX + 200, bottom, 15, 1);
+    gfx.setfillstyle(INTERLEAVE_FILL, 4);
+    gfx.bar3d(midX + 240, maxY - 220, midX + 280, bottom, 15, 1);
+}
+
+void drawColumnLabels(Graphics& gfx, int maxY, int midX) {
+    strokedStyle(gfx, SMALL_FONT, VERT_DIR, 9, 2, 3, 2, 9);
+    gfx.outtextxy(midX + 90, maxY - 160, "FREE");
+    gfx.setcolor(15);
+    gfx.outtextxy(midX + 170, maxY - 160, "USED");
+    gfx.outtextxy(midX + 250, maxY - 175, "TOTAL");
+}
+
+void drawHeadline(Graphics& gfx, const DriveReport& report, int midX, int midY) {
+    strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 4, 2, 3, 2, 11);
+    textPair(gfx, midX - 150, midY - 220, report.freePercentText, "%");
+    gfx.setcolor(10);
+    gfx.outtext(" Free");
+}
+
+} // namespace
+
+void drawCapacityCharts(Graphics& gfx, Machine& machine, const DriveReport& report,
+                        const SystemProfile& profile, const ViewState& view) {
+    const int maxY = view.maxY, midX = view.midX, midY = view.midY;
+    drawDrivePie(gfx, report, midX, midY);
+    drawMemory(gfx, machine, profile, midX, midY);
+    drawLegend(gfx, report, midX, midY);
+    drawColumns(gfx, report, maxY, midX);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 11);
+    textPair(gfx, midX - 240, maxY - 115, report.freeBytesText, " Bytes Free");
+    drawColumnLabels(gfx, maxY, midX);
+    drawHeadline(gfx, report, midX, midY);
+}
+
+} // namespace orb

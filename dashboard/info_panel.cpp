@@ -1,0 +1,118 @@
+#include "dashboard/info_panel.h"
+
+#include <string>
+
+#include "core/helpers.h"
+
+namespace orb {
+
+namespace {
+
+// The panel's own copy of the environment labels, by windowsMode.
+const char* const environmentLabels[7] = {
+    "Dos ",
+    "Windows/386 Dos ",
+    "Windows 3.1 Dos ",
+    "Windows 4.x Dos ",
+    "Windows/386 Dos ",
+    "Windows 3.1 Dos ",
+    "Windows 3.0 Dos ",
+};
+
+// What follows the processor name: the 80286's coprocessor, and the 80386 and 80486 variants.
+const char* coprocessorText(int16_t cpuClass, int16_t fpuKind) {
+    if (fpuKind < 0) return "";
+    switch (cpuClass) {
+    case 2:
+        return fpuKind > 0 ? "+ copr" : "";
+    case 3:
+        return fpuKind > 0 ? "DX" : "";
+    case 4:
+        return fpuKind > 0 ? "DX" : "SX";
+    default:
+        return "";
+    }
+}
+
+const char* environmentText(int16_t windowsMode) {
+    // An index outside the table (which start-up never stores) reads as plain DOS.
+    if (windowsMode < 0 || windowsMode > 6) return environmentLabels[0];
+    return environmentLabels[windowsMode];
+}
+
+void strokedStyle(Graphics& gfx, int font, int multx, int divx, int multy, int divy, int colour) {
+    gfx.settextstyle(font, HORIZ_DIR, 0);
+    gfx.setusercharsize(multx, divx, multy, divy);
+    gfx.setcolor(colour);
+}
+
+void drawDriveTitle(Graphics& gfx, const DriveReport& report, const ViewState& view) {
+    const int colour = report.freePercent >= 50 ? 12 : 15;
+    std::string title = "DRIVE  ";
+    title[6] = static_cast<char>(0x40 + view.driveNumber);
+    strokedStyle(gfx, TRIPLEX_FONT, 5, 3, 5, 3, colour);
+    gfx.outtextxy(view.midX - 260, view.midY - 60, title);
+    if (report.driveKind == 2) {
+        strokedStyle(gfx, SMALL_FONT, 5, 2, 3, 2, colour);
+        gfx.outtextxy(view.midX - 255, view.midY + 30, " REMOTE DRIVE");
+    }
+}
+
+void drawStatusLines(Graphics& gfx, const ViewState& view) {
+    if (view.mousePresent == 1) {
+        strokedStyle(gfx, SMALL_FONT, 2, 2, 2, 2, 10);
+        gfx.outtextxy(20, view.maxY - 22, "Mouse: Left = Next Drive  Right = Exit");
+    }
+    gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    gfx.setcolor(12);
+    gfx.outtextxy(20, view.maxY - 10,
+                  "ORB V3.4 Enter Drive Letter,F1 for Help, any other key EXITS");
+}
+
+void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewState& view) {
+    const int midY = view.midY;
+
+    gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+    gfx.setcolor(12);
+    gfx.moveto(5, midY - 190);
+    gfx.outtext(profile.cpuName);
+    gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    const std::string suffix = coprocessorText(profile.cpuClass, profile.fpuKind);
+    if (!suffix.empty()) gfx.outtext(suffix);
+
+    gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    gfx.setcolor(14);
+    gfx.moveto(5, midY - 165);
+    gfx.outtext("Speed tested ");
+    gfx.setcolor(12);
+    gfx.outtext(profile.speedWholeText);
+    gfx.outtext(".");
+    gfx.outtext(profile.speedHundredthsText);
+    gfx.outtext(" Mhz");
+
+    gfx.setcolor(14);
+    gfx.moveto(5, midY - 155);
+    gfx.outtext(environmentText(profile.windowsMode));
+    gfx.outtext(profile.dosMajorText);
+    gfx.outtext(".");
+    gfx.outtext(profile.dosMinorText);
+    gfx.outtext(" ");
+
+    if (profile.CDRomDrive > 1 && profile.CDRomDrive < 27 && profile.CDRomLoaded == 1) {
+        strokedStyle(gfx, SMALL_FONT, 7, 5, 7, 6, 12);
+        gfx.moveto(5, midY - 146);
+        gfx.outtext("CD-ROM detected Drive ");
+        gfx.outtext(std::string(1, uppercase(static_cast<char>(0x40 + profile.CDRomDrive))));
+    }
+}
+
+} // namespace
+
+void drawInfoPanel(Graphics& gfx, const DriveReport& report, const SystemProfile& profile,
+                   const ViewState& view) {
+    drawDriveTitle(gfx, report, view);
+    drawStatusLines(gfx, view);
+    drawSystemLines(gfx, profile, view);
+}
+
+} // namespace orb
