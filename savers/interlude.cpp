@@ -1,0 +1,31 @@
+#include "core/helpers.h"
+#include "savers/savers.h"
+
+namespace orb {
+
+bool saverKeyWaiting(Machine& machine) {
+    // Any non-zero answer counts: a zero-valued key or a break (-1) and a key with the top bit
+    // set would otherwise sit unread at the head of the buffer and no later key could stop us.
+    return machine.bioskey(1) != 0;
+}
+
+Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view) {
+    int16_t colour = 2;
+    for (int16_t disc = 1; disc < 340; ++disc) {
+        int16_t x = random(machine, view.maxX);
+        int16_t y = random(machine, view.maxY);
+        machine.delay(1);
+        gfx.setcolor(colour);
+        gfx.setfillstyle(SOLID_FILL, colour);
+        colour = static_cast<int16_t>(colour + 1);
+        if (colour == 16) colour = 1;
+        gfx.fillellipse(x, y, 25, 25);
+    }
+    // Larger than any of our screens; the surface clips the rest.
+    gfx.setcolor(0);
+    gfx.setfillstyle(SOLID_FILL, 0);
+    gfx.bar(0, 0, 800, 600);
+    return view.helpRequested ? Step::HelpScreen : Step::SaverRotation;
+}
+
+} // namespace orb
