@@ -1,0 +1,136 @@
+#include "app/harness_options.h"
+
+#include <charconv>
+
+namespace orb {
+
+namespace {
+
+enum class Takes { Nothing, Value };
+
+struct OptionName {
+    const char* name;
+    Takes takes;
+};
+
+constexpr OptionName kOptions[] = {
+    {"machine", Takes::Value},    {"trace", Takes::Value},      {"snapshot", Takes::Value},
+    {"quit-after", Takes::Value}, {"headless", Takes::Nothing}, {"window", Takes::Nothing},
+    {"drives", Takes::Nothing},   {"help", Takes::Nothing},     {"version", Takes::Nothing},
+};
+
+const OptionName* findOption(const std::string& name) {
+    for (const OptionName& option : kOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+bool parseMs(const std::string& text, uint64_t& ms) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Stores one option; false with `error` set when its value is no good.
+bool apply(HarnessOptions& options, const std::string& name, const std::string& value,
+           std::string& error) {
+    if (name == "machine")
+        options.machineFile = value;
+    else if (name == "trace")
+        options.traceFile = value;
+    else if (name == "snapshot")
+        options.snapshotFile = value;
+    else if (name == "headless")
+        options.headless = true;
+    else if (name == "window")
+        options.window = true;
+    else if (name == "drives")
+        options.drives = true;
+    else if (name == "help")
+        options.help = true;
+    else if (name == "version")
+        options.version = true;
+    else if (name == "quit-after") {
+        uint64_t ms = 0;
+        if (!parseMs(value, ms)) {
+            error = "orb: invalid value '" + value + "' for --quit-after (milliseconds expected)";
+            return false;
+        }
+        options.quitAfterMs = ms;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>& args,
+                                                  std::string& error) {
+    HarnessOptions options;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // Anything else, "-x" included, belongs to the classic command line.
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            options.classicArguments.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        size_t equals = arg.find('=');
+        std::string name =
+            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const OptionName* option = findOption(name);
+        if (!option) {
+            error = "orb: unrecognized option '" + arg.substr(0, equals) + "'";
+            return std::nullopt;
+        }
+        std::string value;
+        if (option->takes == Takes::Value) {
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = "orb: option '--" + name + "' requires an argument";
+                return std::nullopt;
+            }
+        } else if (equals != std::string::npos) {
+            error = "orb: option '--" + name + "' doesn't allow an argument";
+            return std::nullopt;
+        }
+        if (!apply(options, name, value, error)) return std::nullopt;
+    }
+    if (options.headless && options.window) {
+        error = "orb: --headless and --window cannot be given together";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string harnessUsage() {
+    return "Usage: orb [OPTION]... [DRIVE [S|B [S|B]]]\n"
+           "Show the free space of a drive and a summary of the machine on a 640x480 dashboard.\n"
+           "\n"
+           "  DRIVE              the drive letter to show first (default: the program's drive)\n"
+           "  S                  scan: step through every drive by itself\n"
+           "  B                  write console text through the BIOS\n"
+           "\n"
+           "  --machine FILE     run on the machine described in FILE (JSON), in virtual time\n"
+           "  --trace FILE       write one line per call to FILE ('-' for standard output)\n"
+           "  --snapshot FILE    write the last frame to FILE as a PNG\n"
+           "  --headless         show no window\n"
+           "  --window           show a window for a described machine\n"
+           "  --quit-after MS    end in order after MS milliseconds\n"
+           "  --drives           list the drive letters of this host and exit\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n"
+           "\n"
+           "A run without a window ends a minute after its last scripted input (a described\n"
+           "machine) or after a minute (this host), unless --quit-after says otherwise.\n"
+           "On the dashboard a letter shows that drive, F1 the help screen; Esc, Enter or a digit "
+           "ends.\n";
+}
+
+} // namespace orb

@@ -1,0 +1,135 @@
+// The `orb` binary: reads its own options, builds the machine (the Linux host, or a described one
+// in virtual time), runs the program over it and writes the trace and the last frame.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/harness_options.h"
+#include "app/program.h"
+#include "platform/linux/linux_machine.h"
+#include "platform/png.h"
+#include "platform/recorder.h"
+#include "platform/sim/sim_machine.h"
+
+namespace {
+
+using namespace orb;
+
+constexpr int kUsageError = 2;
+
+// The time of the last scripted key or mouse state.
+uint64_t lastScriptedInputMs(const MachineDescription& description) {
+    uint64_t last = 0;
+    for (const ScriptedKey& key : description.keys)
+        last = std::max(last, key.atMs);
+    for (const ScriptedMouse& mouse : description.mouseStates)
+        last = std::max(last, mouse.atMs);
+    return last;
+}
+
+// A window, or nullptr (with a warning) when none can be opened.
+std::unique_ptr<Display> openWindowOrWarn() {
+    std::string error;
+    std::unique_ptr<Display> display = openWindowDisplay("ORB", error);
+    if (!display) std::fprintf(stderr, "orb: no window (%s); running headless\n", error.c_str());
+    return display;
+}
+
+// The machine the options ask for; nullptr after a message when the description cannot be read.
+std::unique_ptr<Machine> buildMachine(const HarnessOptions& options, const char* argv0) {
+    if (options.machineFile) {
+        std::string error;
+        std::optional<MachineDescription> description =
+            loadMachineDescription(*options.machineFile, error);
+        if (!description) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return nullptr;
+        }
+        std::unique_ptr<Display> display = options.window ? openWindowOrWarn() : nullptr;
+        // Nothing ends a headless described run but its script: stop once the script is spent.
+        uint64_t idleEnd = lastScriptedInputMs(*description) + kHeadlessIdleMs;
+        bool watched = display != nullptr;
+        auto machine = std::make_unique<SimMachine>(std::move(*description),
+                                                    options.classicArguments, std::move(display));
+        if (!watched) machine->setQuitAfter(idleEnd);
+        return machine;
+    }
+    std::unique_ptr<Display> display = options.headless ? nullptr : openWindowOrWarn();
+    bool watched = display != nullptr;
+    auto machine =
+        std::make_unique<LinuxMachine>(argv0, options.classicArguments, std::move(display));
+    // Without a window no key can come to end the run.
+    if (!watched) machine->setQuitAfter(kHeadlessIdleMs);
+    return machine;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<HarnessOptions> parsed = parseHarnessOptions(args, error);
+    if (!parsed) {
+        std::fprintf(stderr, "%s\nTry 'orb --help' for more information.\n", error.c_str());
+        return kUsageError;
+    }
+    const HarnessOptions& options = *parsed;
+    if (options.help) {
+        std::fputs(harnessUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("orb %s\n", ORB_VERSION);
+        return 0;
+    }
+    if (options.drives) {
+        std::fputs(describeDrives(hostDrives()).c_str(), stdout);
+        return 0;
+    }
+
+    std::FILE* traceFile = nullptr;
+    if (options.traceFile) {
+        traceFile =
+            *options.traceFile == "-" ? stdout : std::fopen(options.traceFile->c_str(), "w");
+        if (!traceFile) {
+            std::fprintf(stderr, "orb: cannot write trace file '%s': %s\n",
+                         options.traceFile->c_str(), std::strerror(errno));
+            return kUsageError;
+        }
+    }
+
+    std::unique_ptr<Machine> machine = buildMachine(options, argv[0]);
+    if (!machine) {
+        if (traceFile && traceFile != stdout) std::fclose(traceFile);
+        return kUsageError;
+    }
+    if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
+
+    std::unique_ptr<FileRecorder> recorder;
+    if (traceFile) {
+        recorder = std::make_unique<FileRecorder>(traceFile);
+        machine->setRecorder(recorder.get());
+    }
+
+    Graphics gfx(*machine);
+    Program program{*machine, gfx, {}, {}, {}};
+    int status = runProgram(program);
+
+    machine->setRecorder(nullptr);
+    recorder.reset();
+    if (traceFile && traceFile != stdout) std::fclose(traceFile);
+    std::fflush(stdout);
+
+    if (options.snapshotFile) {
+        // The framebuffer keeps the last frame after the screen is closed.
+        if (!writePng(machine->screen(), *options.snapshotFile, error)) {
+            std::fprintf(stderr, "orb: %s\n", error.c_str());
+            if (status == 0) status = 1;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,227 @@
+#include <bitset>
+#include <cstdint>
+
+#include "app/program.h"
+#include "core/helpers.h"
+#include "core/mouse.h"
+#include "dashboard/capacity_charts.h"
+#include "dashboard/clock_line.h"
+#include "dashboard/drive_stats.h"
+#include "dashboard/info_panel.h"
+#include "platform/runtime.h"
+#include "probes/dexist.h"
+
+namespace orb {
+
+namespace {
+
+constexpr int16_t kScanRequested = 99;
+
+bool keyWaiting(Machine& machine) {
+    return machine.bioskey(1) != 0;
+}
+
+// The letter of a drive number, 1 = A; one past Z gives '['.
+char letterOf(int number) {
+    return static_cast<char>(number + 64);
+}
+
+// Drive numbers C to Z that could not be shown during one selection. When every one of them has
+// failed, no letter or number can ever succeed, and the search would go round for ever.
+using FailedDrives = std::bitset<27>;
+
+bool allFailed(const FailedDrives& failed) {
+    for (int number = 3; number <= 26; ++number)
+        if (!failed[static_cast<size_t>(number)]) return false;
+    return true;
+}
+
+void noteFailure(FailedDrives& failed, int number) {
+    if (number >= 3 && number <= 26) failed.set(static_cast<size_t>(number));
+}
+
+// Steps 1 to 5: the drive number that passes the CD-ROM rule and the presence probe, or 0 when
+// no drive from C to Z answers.
+int16_t chooseDrive(Program& program) {
+    ViewState& view = program.view;
+    FailedDrives failed;
+    for (;;) {
+        view.driveNumber =
+            static_cast<int16_t>(static_cast<int8_t>(uppercase(view.driveLetter)) - 64);
+        if (view.scanCounter > 0) {
+            if (view.scanCounter == kScanRequested) {
+                view.scanCounter = view.driveNumber;
+            } else {
+                view.driveNumber = view.scanCounter;
+                view.scanCounter = static_cast<int16_t>(view.scanCounter + 1);
+            }
+        }
+        if (view.driveNumber > 26 || view.driveNumber < 1) view.driveNumber = 3;
+
+        // The CD-ROM drive is never shown; A is never taken for it.
+        if (view.driveNumber > 1 && view.driveNumber == program.profile.CDRomDrive) {
+            noteFailure(failed, view.driveNumber);
+        } else {
+            view.driveLetter = letterOf(view.driveNumber);
+            program.report.driveKind =
+                static_cast<int16_t>(dexist(program.machine, view.driveLetter));
+            if (program.report.driveKind > 0) return view.driveNumber;
+            noteFailure(failed, view.driveNumber);
+        }
+        if (allFailed(failed)) return 0;
+        view.driveLetter = letterOf(view.driveNumber + 1);
+    }
+}
+
+} // namespace
+
+Step selectDrive(Program& program) {
+    Machine& machine = program.machine;
+    Graphics& gfx = program.gfx;
+    ViewState& view = program.view;
+
+    if (chooseDrive(program) == 0) return Step::NoDrive;
+
+    // A refused drive passes to the next number, straight to the query: driveLetter and
+    // driveKind stay those of the drive the probe accepted.
+    DiskFree record;
+    FailedDrives refused;
+    getdfree(machine, view.driveNumber, record);
+    while (record.sectorsPerCluster == kDriveRefused) {
+        noteFailure(refused, view.driveNumber);
+        if (allFailed(refused)) return Step::NoDrive;
+        view.driveNumber = static_cast<int16_t>(view.driveNumber + 1);
+        if (view.driveNumber > 26) view.driveNumber = 3;
+        getdfree(machine, view.driveNumber, record);
+    }
+
+    if (view.scanCounter > 0) view.scanCounter = view.driveNumber;
+    computeDriveReport(record, program.report);
+
+    // Reopened for every drive, without closegraph: each opening clears the screen and resets
+    // every setting, and reuses what the one before took.
+    gfx.initgraph(view.graphDriver, view.graphMode, " ");
+    if (gfx.graphresult() != grOk) return Step::GraphicsFailure;
+
+    view.maxX = static_cast<int16_t>(gfx.getmaxx());
+    view.maxY = static_cast<int16_t>(gfx.getmaxy());
+    view.midX = static_cast<int16_t>(view.maxX / 2);
+    view.midY = static_cast<int16_t>(view.maxY / 2);
+
+    drawCapacityCharts(gfx, machine, program.report, program.profile, view);
+    drawInfoPanel(gfx, program.report, program.profile, view);
+
+    view.idleCount = 0;
+    return Step::IdleCycle;
+}
+
+Step runIdleCycle(Program& program) {
+    Machine& machine = program.machine;
+    Graphics& gfx = program.gfx;
+    ViewState& view = program.view;
+
+    if (keyWaiting(machine)) return handleKey(program);
+
+    if (view.mousePresent) {
+        ActivMouse(machine);
+        ShowMouse(machine);
+    }
+
+    int64_t now = machine.time();
+    view.idleCount = static_cast<int16_t>(view.idleCount + 1);
+    drawClockLine(gfx, machine, now, view);
+
+    if (view.mousePresent) {
+        view.idleCount = static_cast<int16_t>(view.idleCount + 1);
+        for (int poll = 1; poll < 5600; ++poll) {
+            if (keyWaiting(machine)) return handleKey(program);
+            int vertical = 0, horizontal = 0, buttons = 0;
+            ReadMouse(machine, vertical, horizontal, buttons);
+            machine.delay(1);
+            if (buttons == 2) return Step::EndProgram;
+            if (buttons == 1) return handleLeftClick(program, horizontal, vertical);
+        }
+    }
+
+    if (keyWaiting(machine)) return handleKey(program);
+
+    // helpRequested is false here: the interlude leads on to the savers.
+    if (view.idleCount > 20) return Step::Interlude;
+
+    if (!view.mousePresent) {
+        for (int tick = 1; tick < 3900; ++tick)
+            machine.delay(1);
+        if (keyWaiting(machine)) return handleKey(program);
+    }
+
+    // Erase the time field for the next tick. The right edge comes from midY, not midX.
+    gfx.setfillstyle(SOLID_FILL, 0);
+    gfx.bar(10, view.midY + 180, view.midY - 40, view.maxY - 30);
+
+    if (view.scanCounter > 0) {
+        for (int tick = 1; tick < 2200; ++tick)
+            machine.delay(2);
+        if (keyWaiting(machine)) return handleKey(program);
+        view.scanCounter = static_cast<int16_t>(view.scanCounter + 1);
+        return Step::SelectDrive;
+    }
+    return Step::IdleCycle;
+}
+
+Step handleKey(Program& program) {
+    ViewState& view = program.view;
+    int key = program.machine.bioskey(0);
+
+    // F1, or the same character with no scan code; a semicolon from the main keyboard is not.
+    if (key == 0x3B00 || key == 0x003B) {
+        view.helpRequested = true;
+        return Step::Interlude;
+    }
+
+    auto c = static_cast<int8_t>(uppercase(static_cast<char>(key & 0xFF)));
+    // Extended keys (character 0) and codes 128-255 go to the savers.
+    if (c <= 0) return Step::Interlude;
+
+    view.scanCounter = 0;
+    view.driveLetter = static_cast<char>(c);
+    if (c >= 'A' && c <= 'Z') return Step::SelectDrive;
+    return Step::EndProgram;
+}
+
+Step handleLeftClick(Program& program, int horizontal, int vertical) {
+    Machine& machine = program.machine;
+    Graphics& gfx = program.gfx;
+    ViewState& view = program.view;
+
+    if (horizontal < 40 && vertical < 40) {
+        gfx.moveto(10, 10);
+        gfx.settextstyle(SMALL_FONT, HORIZ_DIR, 0);
+        gfx.setusercharsize(4, 2, 3, 2);
+        if (view.scanCounter != 0) {
+            view.scanCounter = 0;
+            gfx.setcolor(14);
+            gfx.outtext("SCAN OFF");
+            ResetMouse(machine);
+            return Step::SelectDrive; // the drive on display again, without scan
+        }
+        view.scanCounter = kScanRequested;
+        gfx.setcolor(2);
+        gfx.outtext(" SCAN ON ");
+        ResetMouse(machine);
+    } else {
+        view.driveNumber = static_cast<int16_t>(view.driveNumber + 1);
+    }
+
+    ResetMouse(machine);
+    if (view.driveNumber > 26) view.driveNumber = 3;
+    view.driveLetter = letterOf(view.driveNumber);
+    return Step::SelectDrive;
+}
+
+int endProgram(Program& program) {
+    program.gfx.closegraph();
+    program.machine.setdisk(program.view.startDrive);
+    return 0;
+}
+
+} // namespace orb

@@ -1,0 +1,105 @@
+#include "app/start_up.h"
+
+#include <string>
+
+#include "core/helpers.h"
+#include "core/mouse.h"
+#include "platform/runtime.h"
+#include "probes/cpu.h"
+#include "probes/iswin.h"
+#include "probes/memory.h"
+#include "probes/speed.h"
+
+namespace orb {
+
+namespace {
+
+// Registers the driver, then the fonts; the first refusal stops the rest. Returns the code.
+int registerGraphics(Graphics& gfx, const LinkedGraphics& linked) {
+    int code = gfx.registerbgidriver(*linked.driver);
+    if (code < 0) return code;
+    code = gfx.registerbgifont(*linked.triplex);
+    if (code < 0) return code;
+    return gfx.registerbgifont(*linked.small);
+}
+
+// Nothing was drawn: say why, let the user read it, and stop.
+int registrationFailure(Program& program, int code) {
+    program.machine.writeStdout("Graphics error: " + program.gfx.grapherrormsg(code) + "\n");
+    try {
+        program.machine.getch();
+    } catch (const QuitRequested&) {
+        // No key can come (a described machine out of input, a closed window): end all the same.
+    }
+    return 1;
+}
+
+} // namespace
+
+LinkedGraphics linkedGraphics() {
+    return {&EGAVGA_driver, &triplex_font, &small_font};
+}
+
+int startUp(Program& program) {
+    return startUp(program, linkedGraphics());
+}
+
+int startUp(Program& program, const LinkedGraphics& linked) {
+    Machine& machine = program.machine;
+    SystemProfile& profile = program.profile;
+    ViewState& view = program.view;
+
+    view.saverIndex = 0;
+    view.counterScreenValue = 0;
+    // The cycle table (cycleTable) and the starfield pattern are constant tables.
+
+    // First, before the graphics system has taken any memory.
+    profile.freeMemoryBytes = static_cast<int64_t>(Get_Available_Memory(machine)) + 112656;
+    profile.freeMemoryK = profile.freeMemoryBytes >> 10;
+
+    view.graphDriver = DETECT;
+    view.helpRequested = false;
+
+    uint16_t types = cputype(machine);
+    profile.cpuClass = static_cast<int16_t>(types >> 8);
+    profile.fpuKind = static_cast<int16_t>(types & 0xFF);
+
+    // random() draws from the unseeded generator, so every run makes the same choices.
+    view.randomSeed = random(machine, 32767);
+    srand(machine, static_cast<unsigned>(view.randomSeed));
+    view.randomValue = static_cast<int16_t>(rand(machine));
+    view.randomFifteenth = static_cast<int16_t>(view.randomValue / 15);
+
+    program.report.freeLabel = "K FREE";
+    program.report.usedLabel = "K USED";
+    program.report.totalLabel = "K TOTAL";
+
+    // In text mode, before graphics are opened.
+    view.mousePresent = ResetMouse(machine) != 0 ? 1 : 0;
+
+    profile.extendedMemoryText = std::to_string(getInstalledExtendedMemory(machine));
+
+    int major = 0, minor = 0;
+    dosVersion(machine, major, minor);
+    profile.dosMajorText = std::to_string(major);
+    profile.dosMinorText = std::to_string(minor);
+
+    profile.cpuName = processorName(profile.cpuClass);
+    measureCpuSpeed(machine, profile.cpuClass, profile.speedWholeText, profile.speedHundredthsText);
+
+    profile.windowsMode = iswin(machine);
+
+    CheckCD2F(machine, profile.CDRomLoaded, profile.CDRomDrive);
+    profile.CDRomDrive = static_cast<int16_t>(profile.CDRomDrive + 1);
+
+    machine.setDirectVideo(1);
+    readCommandLine(machine.commandLine(), view, machine);
+
+    int code = registerGraphics(program.gfx, linked);
+    if (code < 0) return registrationFailure(program, code);
+
+    view.startDrive = static_cast<int16_t>(machine.getdisk());
+    return 0;
+}
+
+} // namespace orb
