@@ -1,0 +1,79 @@
+#include "platform/linux/host_drives.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/linux/host_facts.h"
+
+namespace orb {
+
+namespace {
+
+bool isDevice(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> opticalDevices() {
+    std::vector<std::string> found;
+    if (DIR* dir = opendir("/dev")) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 2 && name.compare(0, 2, "sr") == 0 &&
+                std::all_of(name.begin() + 2, name.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }) &&
+                isDevice("/dev/" + name))
+                found.push_back("/dev/" + name);
+        }
+        closedir(dir);
+    }
+    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return found;
+}
+
+} // namespace
+
+HostDriveTable readHostDriveTable() {
+    HostDriveTable table;
+    table.mounts = parseMountInfo(readTextFile("/proc/self/mountinfo"));
+    // A file bind-mounted over a file (a container's /etc/hosts) is not a drive.
+    std::vector<MountEntry> directories;
+    for (const MountEntry& m : table.mounts)
+        if (m.mountPoint == "/" || isDirectory(m.mountPoint)) directories.push_back(m);
+    std::vector<std::string> floppies;
+    for (const char* device : {"/dev/fd0", "/dev/fd1"})
+        if (isDevice(device)) floppies.push_back(device);
+    table.drives = assignDrives(directories, floppies, opticalDevices());
+    return table;
+}
+
+std::vector<HostDrive> hostDrives() {
+    return readHostDriveTable().drives;
+}
+
+std::string describeDrives(const std::vector<HostDrive>& drives) {
+    std::string out;
+    for (const HostDrive& d : drives) {
+        out += d.letter;
+        out += ": ";
+        out += driveMounted(d) ? d.mountPoint : std::string("-");
+        out += "  " + (d.device.empty() ? std::string("-") : d.device);
+        out += "  " + (d.fsType.empty() ? std::string("-") : d.fsType);
+        out += d.remote ? "  remote" : "  local";
+        if (d.optical) out += "  cd-rom";
+        if (d.floppy) out += "  diskette";
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace orb

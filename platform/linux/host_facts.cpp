@@ -1,0 +1,118 @@
+#include "platform/linux/host_facts.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "platform/linux/timed_call.h"
+
+namespace orb {
+
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key) {
+    size_t pos = 0;
+    while (pos < meminfo.size()) {
+        size_t end = meminfo.find('\n', pos);
+        if (end == std::string_view::npos) end = meminfo.size();
+        std::string_view line = meminfo.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key ||
+            line[key.size()] != ':')
+            continue;
+        line.remove_prefix(key.size() + 1);
+        while (!line.empty() && line.front() == ' ')
+            line.remove_prefix(1);
+        uint64_t value = 0;
+        auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+        if (error != std::errc()) return std::nullopt;
+        return value; // the kernel writes these in kB, that is K
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> hostMemInfoK(std::string_view key) {
+    return memInfoK(readTextFile("/proc/meminfo"), key);
+}
+
+KernelVersion parseKernelRelease(std::string_view release) {
+    KernelVersion version;
+    const char* p = release.data();
+    const char* end = p + release.size();
+    auto [afterMajor, e1] = std::from_chars(p, end, version.major);
+    if (e1 != std::errc() || afterMajor == end || *afterMajor != '.') return version;
+    std::from_chars(afterMajor + 1, end, version.minor);
+    return version;
+}
+
+KernelVersion hostKernelVersion() {
+    utsname names{};
+    if (uname(&names) != 0) return {};
+    return parseKernelRelease(names.release);
+}
+
+bool insideWindowsSubsystem() {
+    std::string release = readTextFile("/proc/sys/kernel/osrelease");
+    return release.find("microsoft") != std::string::npos ||
+           release.find("Microsoft") != std::string::npos ||
+           release.find("WSL") != std::string::npos;
+}
+
+std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint,
+                                               std::chrono::milliseconds limit) {
+    struct Answer {
+        bool ok = false;
+        FilesystemSpace space;
+    };
+    auto answer = std::make_shared<Answer>();
+    bool finished = runWithin("statvfs " + mountPoint, limit, [answer, mountPoint] {
+        struct statvfs st {};
+        if (statvfs(mountPoint.c_str(), &st) != 0) return;
+        answer->space.fragmentSize = st.f_frsize ? st.f_frsize : st.f_bsize;
+        answer->space.blocks = st.f_blocks;
+        answer->space.freeBlocks = st.f_bfree;
+        answer->space.availableBlocks = st.f_bavail;
+        answer->ok = true;
+    });
+    if (!finished || !answer->ok) return std::nullopt;
+    return answer->space;
+}
+
+uint8_t readFirstSector(const std::string& device, std::chrono::milliseconds limit) {
+    constexpr uint8_t kRead = 0x00, kTimeOut = 0x80, kSectorNotFound = 0x04;
+    auto status = std::make_shared<uint8_t>(kTimeOut);
+    bool finished = runWithin("read " + device, limit, [status, device] {
+        int fd = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // No device, no medium, or not ours to read: nothing answers, as with an empty drive.
+            *status = kTimeOut;
+            return;
+        }
+        char sector[512];
+        ssize_t got = read(fd, sector, sizeof sector);
+        int error = errno;
+        close(fd);
+        if (got == static_cast<ssize_t>(sizeof sector))
+            *status = kRead;
+        else if (got < 0 && (error == ENOMEDIUM || error == ENXIO || error == ENODEV ||
+                             error == ETIMEDOUT || error == EAGAIN))
+            *status = kTimeOut;
+        else
+            *status = kSectorNotFound;
+    });
+    return finished ? *status : kTimeOut;
+}
+
+} // namespace orb

@@ -1,0 +1,41 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orb {
+
+// The whole of a small text file (/proc, /sys), or "" when it cannot be read.
+std::string readTextFile(const std::string& path);
+
+// A figure of /proc/meminfo in K ("MemTotal", "MemAvailable"), from its text.
+std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key);
+// The same, read from this host.
+std::optional<uint64_t> hostMemInfoK(std::string_view key);
+
+struct KernelVersion {
+    unsigned major = 0, minor = 0;
+};
+// "6.1.0-18-amd64" -> 6, 1.
+KernelVersion parseKernelRelease(std::string_view release);
+KernelVersion hostKernelVersion();
+
+// Running inside the Linux subsystem of a Windows host.
+bool insideWindowsSubsystem();
+
+// The space figures of a mounted filesystem, as statvfs gives them.
+struct FilesystemSpace {
+    uint64_t fragmentSize = 0, blocks = 0, freeBlocks = 0, availableBlocks = 0;
+};
+// nullopt when the filesystem refuses or does not answer within `limit`.
+std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint,
+                                               std::chrono::milliseconds limit);
+
+// Reads the first sector of a diskette device and answers as the BIOS diskette read does: 0 when
+// it was read, 80h (time-out) when there is no device or no medium or it does not answer within
+// `limit`, 04h for any other read error.
+uint8_t readFirstSector(const std::string& device, std::chrono::milliseconds limit);
+
+} // namespace orb

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/linux/linux_machine.h"
+
+namespace orb {
+
+// One line of /proc/self/mountinfo.
+struct MountEntry {
+    unsigned major = 0, minor = 0; // the filesystem's device number: equal for bind mounts
+    std::string root;              // the directory of the filesystem seen at the mount point
+    std::string mountPoint;
+    std::string fsType;
+    std::string source;
+};
+
+// Parses mountinfo text (escapes such as \040 decoded); malformed lines are skipped.
+std::vector<MountEntry> parseMountInfo(std::string_view text);
+
+// Gives letters: A:/B: to `floppyDevices` (at most two), C: to the filesystem mounted at "/",
+// then D: onwards to the other filesystems a user would recognise, in mount order, one letter a
+// filesystem, then to `opticalDevices` that have no medium mounted. At most 26 letters.
+std::vector<HostDrive> assignDrives(const std::vector<MountEntry>& mounts,
+                                    const std::vector<std::string>& floppyDevices,
+                                    const std::vector<std::string>& opticalDevices);
+
+// True when the drive has a filesystem mounted (an empty floppy or optical drive has none).
+bool driveMounted(const HostDrive& drive);
+
+// Keeps the letters stable while the program runs: a drive of `fresh` that is in `before` (every
+// drive given a letter so far) keeps its letter; a new one takes the next letter that `before`
+// never used. A drive that went away leaves its letter empty. A:, B: and C: keep their roles.
+std::vector<HostDrive> keepLetters(const std::vector<HostDrive>& before,
+                                   const std::vector<HostDrive>& fresh);
+
+// Where an absolute path lies: the drive that holds it and the path from the root of that drive.
+struct DrivePath {
+    char letter = 0;  // 0: on no drive
+    std::string path; // "/usr/bin/orb"
+};
+DrivePath locatePath(const std::vector<MountEntry>& mounts, const std::vector<HostDrive>& drives,
+                     std::string_view path);
+
+// The path as DOS writes it: C:\usr\bin\orb.
+std::string dosPath(const DrivePath& where);
+
+} // namespace orb
