@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dashboard/graphics_raster.h"
+#include "dashboard/graphics_trace.h"
+
 namespace orb {
 
 const LinkedObject EGAVGA_driver{"EGAVGA_driver", true};
@@ -11,13 +14,15 @@ const LinkedObject small_font{"small_font", true};
 
 namespace {
 
-std::string callLine(const char* op, std::initializer_list<int> args) {
-    std::string line = op;
-    for (int a : args) {
-        line += ' ';
-        line += std::to_string(a);
-    }
-    return line;
+// Invalid graphics mode for the driver chosen.
+constexpr int grInvalidMode = -10;
+
+// Screen height of a driver and mode, 0 for a combination that does not exist.
+int modeHeight(int driver, int mode) {
+    static constexpr int kHeights[] = {200, 350, 480};
+    if (driver == VGA && mode >= 0 && mode <= VGAHI) return kHeights[mode];
+    if (driver == EGA && mode >= 0 && mode <= EGAHI) return kHeights[mode];
+    return 0;
 }
 
 } // namespace
@@ -47,37 +52,32 @@ int Graphics::registerbgifont(const LinkedObject& font) {
 }
 
 void Graphics::initgraph(int16_t& driver, int16_t& mode, const char* /*path*/) {
-    int width = 640, height = 0;
-    result_ = grOk;
+    const Adapter adapter = machine_.adapter();
+    int height = 0;
     if (!driverRegistered_) {
         result_ = grInvalidDriver;
+    } else if (adapter == Adapter::None) {
+        result_ = grNotDetected;
     } else {
-        Adapter adapter = machine_.adapter();
         if (driver == DETECT) {
-            if (adapter == Adapter::VGA) {
-                driver = VGA;
-                mode = VGAHI;
-            } else if (adapter == Adapter::EGA) {
-                driver = EGA;
-                mode = EGAHI;
-            }
+            driver = adapter == Adapter::VGA ? VGA : EGA;
+            mode = adapter == Adapter::VGA ? VGAHI : EGAHI;
         }
-        if (adapter == Adapter::None)
-            result_ = grNotDetected;
-        else if (driver == VGA && adapter == Adapter::VGA && mode == VGAHI)
-            height = 480;
-        else if (driver == EGA && mode == EGAHI)
-            height = 350;
-        else if (driver != VGA && driver != EGA)
+        if (driver != VGA && driver != EGA)
             result_ = grInvalidDriver;
-        else
+        else if (driver == VGA && adapter != Adapter::VGA)
             result_ = grNotDetected;
+        else if ((height = modeHeight(driver, mode)) == 0)
+            result_ = grInvalidMode;
+        else
+            result_ = grOk;
     }
+    // A failed opening hands its error code back in place of the driver.
     if (result_ != grOk) driver = static_cast<int16_t>(result_);
     if (machine_.tracing()) machine_.trace(callLine("initgraph", {driver, mode}));
     if (result_ != grOk) return;
 
-    machine_.enterGraphics(width, height);
+    machine_.enterGraphics(640, height);
     open_ = true;
     color_ = 15;
     fillPattern_ = SOLID_FILL;
@@ -101,23 +101,25 @@ std::string Graphics::grapherrormsg(int code) const {
     case grOk:
         return "No error";
     case grNoInitGraph:
-        return "(BGI) graphics not installed";
+        return "Graphics not initialized (use initgraph)";
     case grNotDetected:
         return "Graphics hardware not detected";
     case grFileNotFound:
         return "Device driver file not found";
     case grInvalidDriver:
-        return "Invalid device driver file";
+        return "Invalid device driver";
     case grNoLoadMem:
         return "Not enough memory to load driver";
+    case grInvalidMode:
+        return "Invalid graphics mode for selected driver";
     case grError:
         return "Graphics error";
     case grInvalidFont:
-        return "Invalid font file";
+        return "Invalid font";
     case grInvalidFontNum:
         return "Invalid font number";
     default:
-        return "Graphics error (" + std::to_string(code) + ")";
+        return "Graphics error #" + std::to_string(code);
     }
 }
 
@@ -166,60 +168,15 @@ void Graphics::setfillpattern(const uint8_t pattern[8], int color) {
     fillColor_ = color & 15;
 }
 
-void Graphics::bar(int left, int top, int right, int bottom) {
-    if (machine_.tracing()) machine_.trace(callLine("bar", {left, top, right, bottom}));
-    if (!open_) return;
-    Framebuffer& fb = machine_.screen();
-    int x0 = std::max(std::min(left, right), 0), x1 = std::min(std::max(left, right), fb.width - 1);
-    int y0 = std::max(std::min(top, bottom), 0),
-        y1 = std::min(std::max(top, bottom), fb.height - 1);
-    if (x0 > x1 || y0 > y1) return;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const uint8_t bits = fillPattern_ == SOLID_FILL  ? 0xFF
-                                 : fillPattern_ == USER_FILL ? userPattern_[y & 7]
-                                                             : 0;
-            fb.pixels[static_cast<size_t>(y) * fb.width + x] =
-                (bits >> (7 - (x & 7))) & 1 ? fillColor_ : 0;
-        }
-    ++fb.generation;
-}
-
-void Graphics::bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
-    if (machine_.tracing())
-        machine_.trace(callLine("bar3d", {left, top, right, bottom, depth, topflag}));
-}
-
-void Graphics::pieslice(int x, int y, int startAngle, int endAngle, int radius) {
-    if (machine_.tracing())
-        machine_.trace(callLine("pieslice", {x, y, startAngle, endAngle, radius}));
-}
-
-void Graphics::fillellipse(int x, int y, int xradius, int yradius) {
-    if (machine_.tracing()) machine_.trace(callLine("fillellipse", {x, y, xradius, yradius}));
-}
-
-void Graphics::fillpoly(int numpoints, const int* points) {
-    if (machine_.tracing()) {
-        std::string line = "fillpoly " + std::to_string(numpoints);
-        for (int i = 0; i < 2 * numpoints; ++i)
-            line += ' ' + std::to_string(points[i]);
-        machine_.trace(line);
-    }
-}
-
 void Graphics::putpixel(int x, int y, int color) {
     if (machine_.tracing()) machine_.trace(callLine("putpixel", {x, y, color}));
     if (!open_) return;
-    Framebuffer& fb = machine_.screen();
-    if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
-    fb.pixels[static_cast<size_t>(y) * fb.width + x] = static_cast<uint8_t>(color & 15);
-    ++fb.generation;
+    Raster(*this).plot(x, y, static_cast<uint8_t>(color & 15));
 }
 
 int Graphics::getpixel(int x, int y) const {
     const Framebuffer& fb = machine_.screen();
-    if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return 0;
+    if (!open_ || x < 0 || y < 0 || x >= fb.width || y >= fb.height) return 0;
     return fb.at(x, y);
 }
 
@@ -227,40 +184,6 @@ void Graphics::moveto(int x, int y) {
     if (machine_.tracing()) machine_.trace(callLine("moveto", {x, y}));
     curX_ = x;
     curY_ = y;
-}
-
-void Graphics::settextstyle(int font, int direction, int charsize) {
-    if (machine_.tracing()) machine_.trace(callLine("settextstyle", {font, direction, charsize}));
-    font_ = font;
-    direction_ = direction;
-    charSize_ = charsize;
-}
-
-void Graphics::setusercharsize(int multx, int divx, int multy, int divy) {
-    if (machine_.tracing()) machine_.trace(callLine("setusercharsize", {multx, divx, multy, divy}));
-    multX_ = multx;
-    divX_ = divx;
-    multY_ = multy;
-    divY_ = divy;
-}
-
-void Graphics::outtext(std::string_view text) {
-    if (machine_.tracing()) machine_.trace("outtext " + quoted(text));
-    if (direction_ == HORIZ_DIR) curX_ += textwidth(text);
-}
-
-void Graphics::outtextxy(int x, int y, std::string_view text) {
-    if (machine_.tracing()) machine_.trace(callLine("outtextxy", {x, y}) + " " + quoted(text));
-}
-
-int Graphics::textwidth(std::string_view text) const {
-    int size = charSize_ < 1 ? 1 : charSize_;
-    return static_cast<int>(text.size()) * 8 * size;
-}
-
-int Graphics::textheight(std::string_view /*text*/) const {
-    int size = charSize_ < 1 ? 1 : charSize_;
-    return 8 * size;
 }
 
 } // namespace orb

@@ -1,0 +1,129 @@
+#include "dashboard/graphics_raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace orb {
+
+const uint8_t kFillPatterns[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // empty: background
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, // line: thick horizontal lines
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // light slash: thin ///
+    {0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1, 0x83}, // slash: thick ///
+    {0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83, 0xC1}, // backslash: thick \\\ .
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // light backslash: thin \\\ .
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88}, // hatch: thin square grid
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // cross-hatch: thin diagonal grid
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33}, // interleave: woven pairs
+    {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00}, // wide dot
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}, // close dot
+};
+
+Raster::Raster(Graphics& g)
+    : frame(g.screen()), pixels(frame.pixels.data()), width(frame.width), height(frame.height),
+      color(static_cast<uint8_t>(g.color_ & 15)),
+      fillColor(static_cast<uint8_t>(g.fillColor_ & 15)),
+      pattern(g.fillPattern_ == USER_FILL ? g.userPattern_ : kFillPatterns[g.fillPattern_]) {}
+
+Raster::~Raster() {
+    if (touched) ++frame.generation;
+}
+
+void Raster::span(int y, int64_t x0, int64_t x1, uint8_t c) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y < 0 || y >= height || x1 < 0 || x0 >= width) return;
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, width - 1);
+    std::memset(pixels + static_cast<size_t>(y) * width + x0, c, static_cast<size_t>(x1 - x0 + 1));
+    touched = true;
+}
+
+void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y < 0 || y >= height || x1 < 0 || x0 >= width) return;
+    const uint8_t bits = pattern[y & 7];
+    if (bits == 0xFF || bits == 0x00) {
+        span(y, x0, x1, bits ? fillColor : 0);
+        return;
+    }
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, width - 1);
+    uint8_t row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = (bits >> (7 - i)) & 1 ? fillColor : 0;
+    uint8_t* p = pixels + static_cast<size_t>(y) * width;
+    for (int64_t x = x0; x <= x1; ++x)
+        p[x] = row[x & 7];
+    touched = true;
+}
+
+void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
+    if (y0 == y1) {
+        if (y0 < 0 || y0 >= height) return;
+        span(static_cast<int>(y0), x0, x1, c);
+        return;
+    }
+    // Walk along the major axis; the minor coordinate at step i is the exact rounding of
+    // i * dMinor / dMajor (halves rounded away from the start). Steps off the screen are skipped
+    // by starting the walk at the first step that can be on it.
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    const int64_t ma0 = xMajor ? x0 : y0, mi0 = xMajor ? y0 : x0;
+    const int64_t dMa = std::llabs(xMajor ? x1 - x0 : y1 - y0);
+    const int64_t dMi = std::llabs(xMajor ? y1 - y0 : x1 - x0);
+    const int64_t sMa = (xMajor ? x1 - x0 : y1 - y0) < 0 ? -1 : 1;
+    const int64_t sMi = (xMajor ? y1 - y0 : x1 - x0) < 0 ? -1 : 1;
+    const int64_t limMa = xMajor ? width : height, limMi = xMajor ? height : width;
+
+    // Steps whose major coordinate lies in 0..limMa-1.
+    int64_t lo = sMa > 0 ? -ma0 : ma0 - (limMa - 1);
+    int64_t hi = sMa > 0 ? limMa - 1 - ma0 : ma0;
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min(hi, dMa);
+    if (dMi > 0) {
+        // Minor offsets k (minor = mi0 + sMi * k) on the screen, then the steps that reach them,
+        // widened by one each way; the per-pixel test below is exact.
+        int64_t kLo = sMi > 0 ? -mi0 : mi0 - (limMi - 1);
+        int64_t kHi = sMi > 0 ? limMi - 1 - mi0 : mi0;
+        if (kHi < 0 || kLo > dMi) return;
+        kLo = std::max<int64_t>(kLo, 0);
+        kHi = std::min(kHi, dMi);
+        // Offset k is reached from step (2k - 1) * dMa / (2 * dMi) on and left after step
+        // (2k + 1) * dMa / (2 * dMi). 128-bit: coordinates may be anything an int holds.
+        using Wide = __int128;
+        lo = std::max(lo, static_cast<int64_t>((Wide(2 * kLo - 1) * dMa) / (2 * dMi)) - 1);
+        hi = std::min(hi, static_cast<int64_t>((Wide(2 * kHi + 1) * dMa) / (2 * dMi)) + 1);
+    } else if (mi0 < 0 || mi0 >= limMi) {
+        return;
+    }
+    lo = std::max<int64_t>(lo, 0);
+    if (lo > hi) return;
+
+    const int64_t twoMa = 2 * dMa;
+    const __int128 num = __int128(2 * lo) * dMi + dMa; // minor offset = num / twoMa
+    int64_t k = static_cast<int64_t>(num / twoMa);
+    int64_t err = static_cast<int64_t>(num % twoMa);
+    for (int64_t i = lo; i <= hi; ++i) {
+        const int64_t ma = ma0 + sMa * i, mi = mi0 + sMi * k;
+        if (mi >= 0 && mi < limMi && ma >= 0 && ma < limMa) {
+            const int64_t x = xMajor ? ma : mi, y = xMajor ? mi : ma;
+            pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = c;
+            touched = true;
+        }
+        err += 2 * dMi;
+        if (err >= twoMa) {
+            ++k;
+            err -= twoMa;
+        }
+    }
+}
+
+void Raster::rectangle(int left, int top, int right, int bottom, uint8_t c) {
+    line(left, top, right, top, c);
+    line(left, bottom, right, bottom, c);
+    line(left, top, left, bottom, c);
+    line(right, top, right, bottom, c);
+}
+
+} // namespace orb
