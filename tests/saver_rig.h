@@ -1,0 +1,110 @@
+#pragma once
+// A described VGA or EGA machine with the surface open and the view as start-up leaves it, for the
+// interlude, saver and help-screen tests.
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records.h"
+#include "dashboard/graphics.h"
+#include "platform/png.h"
+#include "platform/recorder.h"
+#include "platform/runtime.h"
+#include "platform/sim/sim_machine.h"
+#include "savers/savers.h"
+
+namespace orb {
+
+// Keeps the trace and, beside each line, the fill and drawing colour in force when it was
+// written: what a shape was really drawn with, refused fill requests included.
+struct StyleRecorder : MemoryRecorder {
+    struct Style {
+        int pattern = -1, fill = -1, outline = -1;
+    };
+    const Graphics* gfx = nullptr;
+    std::vector<Style> styles;
+    void record(uint64_t ms, std::string_view line) override {
+        MemoryRecorder::record(ms, line);
+        styles.push_back(gfx ? Style{gfx->fillPattern(), gfx->fillColor(), gfx->getcolor()}
+                             : Style{});
+    }
+    // Indices of the entries whose operation is `op`.
+    std::vector<size_t> indices(std::string_view op) const {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            std::string_view line = entries[i].line;
+            if (line.substr(0, line.find(' ')) == op) out.push_back(i);
+        }
+        return out;
+    }
+};
+
+// The integer arguments of a trace line ("bar 1 2 3 4" gives 1 2 3 4); stops at a quoted text.
+inline std::vector<int> args(const std::string& line) {
+    std::istringstream in(line.substr(line.find(' ') + 1));
+    std::vector<int> out;
+    int v;
+    while (in >> v)
+        out.push_back(v);
+    return out;
+}
+
+struct SaverRig {
+    explicit SaverRig(std::vector<ScriptedKey> keys = {}, Adapter adapter = Adapter::VGA)
+        : machine(describe(std::move(keys), adapter), {}), gfx(machine) {
+        gfx.registerbgidriver(EGAVGA_driver);
+        gfx.registerbgifont(triplex_font);
+        gfx.registerbgifont(small_font);
+        int16_t driver = 0, mode = 0;
+        gfx.initgraph(driver, mode, " ");
+        view.maxX = static_cast<int16_t>(gfx.getmaxx());
+        view.maxY = static_cast<int16_t>(gfx.getmaxy());
+        view.midX = static_cast<int16_t>(view.maxX / 2);
+        view.midY = static_cast<int16_t>(view.maxY / 2);
+        // The random values and generator as start-up leaves them.
+        srand(machine, 345);
+        view.randomSeed = 345;
+        view.randomValue = static_cast<int16_t>(rand(machine));
+        view.randomFifteenth = static_cast<int16_t>(view.randomValue / 15);
+        rec.gfx = &gfx;
+    }
+    void record() { machine.setRecorder(&rec); }
+
+    static MachineDescription describe(std::vector<ScriptedKey> keys, Adapter adapter) {
+        MachineDescription d;
+        d.adapter = adapter;
+        d.keys = std::move(keys);
+        return d;
+    }
+
+    // Writes the frame into the current directory, for a look by eye.
+    bool snapshot(const std::string& name) {
+        std::string error;
+        return writePng(machine.screen(), name, error);
+    }
+
+    bool screenIs(int colour) const {
+        for (uint8_t p : machine.screen().pixels)
+            if (p != colour) return false;
+        return true;
+    }
+
+    SimMachine machine;
+    Graphics gfx;
+    ViewState view;
+    StyleRecorder rec;
+    int16_t colour = 2;
+};
+
+// The run-time generator, kept apart from the machine's, to say which values a seed gives.
+struct ReferenceGenerator {
+    uint32_t state;
+    int rand() {
+        state = state * 22695477u + 1u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+    int random(int n) { return rand() * n / 32768; }
+};
+
+} // namespace orb
