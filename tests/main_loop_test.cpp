@@ -358,7 +358,7 @@ TEST(MainLoop, DrivesThatVanishEndInOrder) {
     EXPECT_EQ(s.run(), 1);
     EXPECT_EQ(s.lastLines(4),
               (std::vector<std::string>{"closegraph", "setdisk 2",
-                                        "stdout \"No drive can be shown\\n\"", "exit 1"}));
+                                        "stdout \"No drive can be shown\\x0A\"", "exit 1"}));
 }
 
 TEST(MainLoop, AScreenThatCannotOpenEndsWithGraphicsError) {
@@ -393,27 +393,30 @@ TEST(MainLoop, AThousandDriveChangesKeepMemoryFlat) {
     EXPECT_EQ(s.machine.screen().pixels.capacity(), capacity);
 }
 
-// Counts the screen openings of a long run without keeping the trace.
-struct OpeningCounter : Recorder {
-    size_t openings = 0;
+// Notes the stack's frame address whenever the screen is opened, without keeping the trace.
+struct OpeningFrames : Recorder {
+    std::vector<uintptr_t> frames;
     std::string last;
     void record(uint64_t, std::string_view line) override {
-        if (line.rfind("initgraph", 0) == 0) ++openings;
+        if (line.rfind("initgraph", 0) == 0)
+            frames.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
         last = line;
     }
 };
 
 TEST(MainLoop, ALongScanRunsInConstantStack) {
-    // Some 2000 drives shown, one after another, each one a new selection.
+    // Hundreds of drives shown one after another, each a new selection entered from the same depth.
     SimMachine machine(machineWith("CDE", false), {"C", "S"});
-    OpeningCounter counter;
-    machine.setRecorder(&counter);
-    machine.setQuitAfter(2000 * 8297);
+    OpeningFrames recorder;
+    machine.setRecorder(&recorder);
+    machine.setQuitAfter(300 * 8297);
     Graphics gfx(machine);
     Program program{machine, gfx, {}, {}, {}};
     EXPECT_EQ(runProgram(program), 0);
-    EXPECT_GE(counter.openings, 2000u);
-    EXPECT_EQ(counter.last, "exit 0");
+    ASSERT_EQ(recorder.frames.size(), 300u);
+    for (size_t i = 1; i < recorder.frames.size(); ++i)
+        ASSERT_EQ(recorder.frames[i], recorder.frames[0]) << i;
+    EXPECT_EQ(recorder.last, "exit 0");
 }
 
 } // namespace
