@@ -54,6 +54,7 @@ class SdlDisplay : public Display {
     }
 
     void pump(DisplayInput& input) override {
+        pressedThisPump_ = 0;
         if (held_) {
             SDL_Event event = *held_;
             held_.reset();

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/linux/mount_table.h"
+
+namespace orb {
+namespace {
+
+// A desktop: root and /home on two partitions, a bind mount of a directory of /home, pseudo
+// filesystems, a snap, an NFS and an SMB share, a mounted CD, a USB stick whose label has a
+// space, /home mounted a second time, and a container layer.
+const char* kDesktop = R"(21 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw,errors=remount-ro
+22 21 0:20 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw
+23 21 0:21 / /sys rw,nosuid,nodev,noexec,relatime shared:2 - sysfs sysfs rw
+24 21 0:5 / /dev rw,nosuid,relatime shared:3 - devtmpfs udev rw,size=8000k
+25 21 0:25 / /run rw,nosuid,nodev shared:5 - tmpfs tmpfs rw,size=1600k
+26 21 8:3 / /home rw,relatime shared:30 - ext4 /dev/sda3 rw
+27 21 7:1 / /snap/core20/1822 ro,nodev,relatime shared:31 - squashfs /dev/loop1 ro
+28 26 8:3 /alice/shared /srv/shared rw,relatime shared:30 - ext4 /dev/sda3 rw
+29 21 0:40 / /mnt/nas rw,relatime shared:40 - nfs4 nas.local:/export rw,vers=4.2
+30 21 11:0 / /media/cdrom ro,nosuid,nodev,relatime shared:41 - iso9660 /dev/sr0 ro
+31 21 8:17 / /media/usb\040stick rw,nosuid,nodev shared:42 - vfat /dev/sdb1 rw
+32 21 8:3 / /home rw,relatime shared:30 - ext4 /dev/sda3 rw
+33 21 0:41 / /mnt/office rw,relatime shared:43 - cifs //server/share rw
+34 21 8:2 /var/lib/docker /var/lib/docker rw,relatime - ext4 /dev/sda2 rw
+35 34 0:50 / /var/lib/docker/overlay2/abc/merged rw,relatime - overlay overlay rw,lowerdir=/x
+36 23 0:51 / /sys/fs/cgroup rw,nosuid shared:9 - cgroup2 cgroup2 rw
+)";
+
+using Row = std::tuple<char, std::string, std::string, bool,
+                       bool>; // letter, mount, device, remote, optical
+
+std::vector<Row> rows(const std::vector<HostDrive>& drives) {
+    std::vector<Row> out;
+    for (const HostDrive& d : drives)
+        out.emplace_back(d.letter, d.mountPoint, d.device, d.remote, d.optical);
+    return out;
+}
+
+TEST(MountTable, DesktopGetsOneLetterForEachFilesystemInMountOrder) {
+    std::vector<HostDrive> drives =
+        assignDrives(parseMountInfo(kDesktop), {"/dev/fd0"}, {"/dev/sr0", "/dev/sr1"});
+    std::vector<Row> expected = {
+        {'A', "/dev/fd0", "/dev/fd0", false, false},
+        {'C', "/", "/dev/sda2", false, false},
+        {'D', "/home", "/dev/sda3", false, false},
+        {'E', "/mnt/nas", "nas.local:/export", true, false},
+        {'F', "/media/cdrom", "/dev/sr0", false, true},
+        {'G', "/media/usb stick", "/dev/sdb1", false, false},
+        {'H', "/mnt/office", "//server/share", true, false},
+        {'I', "/dev/sr1", "/dev/sr1", false, true}, // a drive without a disc, last
+    };
+    EXPECT_EQ(rows(drives), expected);
+    EXPECT_TRUE(drives[0].floppy);
+    EXPECT_FALSE(driveMounted(drives[0]));
+    EXPECT_FALSE(driveMounted(drives.back()));
+    EXPECT_TRUE(driveMounted(drives[1]));
+}
+
+TEST(MountTable, RootIsDriveCWhateverItsKind) {
+    struct Case {
+        const char* name;
+        const char* mountinfo;
+        std::string device, type;
+    };
+    const Case cases[] = {
+        {"container overlay",
+         "600 500 0:90 / / rw - overlay overlay rw,lowerdir=/a\n"
+         "601 600 0:91 / /proc rw - proc proc rw\n",
+         "overlay", "overlay"},
+        {"root mounted over the initial one",
+         "1 1 0:1 / / rw - rootfs rootfs rw\n"
+         "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n",
+         "/dev/sda1", "ext4"},
+        {"root on the network", "15 1 0:20 / / rw - nfs 10.0.0.1:/roots/pc rw\n",
+         "10.0.0.1:/roots/pc", "nfs"},
+    };
+    for (const Case& c : cases) {
+        std::vector<HostDrive> drives = assignDrives(parseMountInfo(c.mountinfo), {}, {});
+        ASSERT_EQ(drives.size(), 1u) << c.name;
+        EXPECT_EQ(drives[0].letter, 'C') << c.name;
+        EXPECT_EQ(drives[0].mountPoint, "/") << c.name;
+        EXPECT_EQ(drives[0].device, c.device) << c.name;
+        EXPECT_EQ(drives[0].fsType, c.type) << c.name;
+    }
+    EXPECT_TRUE(assignDrives(parseMountInfo(cases[2].mountinfo), {}, {})[0].remote);
+}
+
+TEST(MountTable, MountedDisketteAndDiscKeepTheirOwnLetters) {
+    const char* text = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       "30 20 2:0 / /media/floppy rw - vfat /dev/fd0 rw\n"
+                       "31 20 11:0 / /media/cd ro - udf /dev/sr0 ro\n";
+    std::vector<HostDrive> drives =
+        assignDrives(parseMountInfo(text), {"/dev/fd0", "/dev/fd1"}, {"/dev/sr0"});
+    std::vector<Row> expected = {
+        {'A', "/media/floppy", "/dev/fd0", false, false},
+        {'B', "/dev/fd1", "/dev/fd1", false, false},
+        {'C', "/", "/dev/sda1", false, false},
+        {'D', "/media/cd", "/dev/sr0", false, true},
+    };
+    EXPECT_EQ(rows(drives), expected);
+    EXPECT_TRUE(driveMounted(drives[0]));
+    EXPECT_FALSE(driveMounted(drives[1]));
+}
+
+TEST(MountTable, NoMoreThanTwentySixLetters) {
+    std::string text = "1 0 8:0 / / rw - ext4 /dev/sda rw\n";
+    for (int i = 1; i <= 30; ++i)
+        text += std::to_string(i + 1) + " 1 8:" + std::to_string(i) + " / /data" +
+                std::to_string(i) + " rw - xfs /dev/sdx" + std::to_string(i) + " rw\n";
+    std::vector<HostDrive> drives = assignDrives(parseMountInfo(text), {}, {"/dev/sr0"});
+    ASSERT_EQ(drives.size(), 24u); // C to Z
+    EXPECT_EQ(drives.back().letter, 'Z');
+    EXPECT_EQ(drives.back().mountPoint, "/data23");
+}
+
+TEST(MountTable, ParsesFieldsAndSkipsMalformedLines) {
+    const char* text =
+        "36 35 98:0 /mnt1 /mnt/with\\040space\\011tab rw,noatime master:1 shared:2 - "
+        "ext3 /dev/root rw,errors=continue\n"
+        "garbage line\n"
+        "37 35 x:0 / /bad rw - ext4 /dev/sda1 rw\n"
+        "38 35 8:1 / /no-separator rw ext4 /dev/sda1 rw\n"
+        "39 35 8:1 / /back\\134slash rw - ext4 /dev/sda1 rw";
+    std::vector<MountEntry> mounts = parseMountInfo(text);
+    ASSERT_EQ(mounts.size(), 2u);
+    EXPECT_EQ(mounts[0].major, 98u);
+    EXPECT_EQ(mounts[0].minor, 0u);
+    EXPECT_EQ(mounts[0].root, "/mnt1");
+    EXPECT_EQ(mounts[0].mountPoint, "/mnt/with space\ttab");
+    EXPECT_EQ(mounts[0].fsType, "ext3");
+    EXPECT_EQ(mounts[0].source, "/dev/root");
+    EXPECT_EQ(mounts[1].mountPoint, "/back\\slash");
+}
+
+TEST(MountTable, LettersStayWhileMountsComeAndGo) {
+    std::vector<HostDrive> first =
+        assignDrives(parseMountInfo(kDesktop), {}, {"/dev/sr0", "/dev/sr1"});
+    // The NAS and the CD go away, a backup disk arrives, the second optical drive gets a disc.
+    const char* later = "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                        "26 21 8:3 / /home rw - ext4 /dev/sda3 rw\n"
+                        "31 21 8:17 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n"
+                        "33 21 0:41 / /mnt/office rw - cifs //server/share rw\n"
+                        "50 21 8:33 / /mnt/backup rw - ext4 /dev/sdc1 rw\n"
+                        "51 21 11:1 / /media/cd2 ro - iso9660 /dev/sr1 ro\n";
+    std::vector<HostDrive> fresh =
+        assignDrives(parseMountInfo(later), {}, {"/dev/sr0", "/dev/sr1"});
+    std::vector<HostDrive> kept = keepLetters(first, fresh);
+    std::vector<Row> expected = {
+        {'C', "/", "/dev/sda2", false, false},
+        {'D', "/home", "/dev/sda3", false, false},
+        {'F', "/dev/sr0", "/dev/sr0", false, true}, // the disc was taken out
+        {'G', "/media/usb stick", "/dev/sdb1", false, false},
+        {'H', "/mnt/office", "//server/share", true, false},
+        {'I', "/media/cd2", "/dev/sr1", false, true}, // a disc was put in
+        {'J', "/mnt/backup", "/dev/sdc1", false, false},
+    };
+    EXPECT_EQ(rows(kept), expected);
+}
+
+TEST(MountTable, PathsAreNamedFromTheRootOfTheirDrive) {
+    std::vector<MountEntry> mounts = parseMountInfo(kDesktop);
+    std::vector<HostDrive> drives = assignDrives(mounts, {}, {});
+    struct Case {
+        const char* path;
+        char letter;
+        const char* onDrive;
+        const char* dos;
+    };
+    const Case cases[] = {
+        {"/usr/local/bin/orb", 'C', "/usr/local/bin/orb", "C:\\usr\\local\\bin\\orb"},
+        {"/", 'C', "/", "C:\\"},
+        {"/home/bob/orb", 'D', "/bob/orb", "D:\\bob\\orb"},
+        {"/homework/x", 'C', "/homework/x", "C:\\homework\\x"},
+        {"/srv/shared/docs", 'D', "/alice/shared/docs", "D:\\alice\\shared\\docs"},
+        {"/var/lib/docker/volumes", 'C', "/var/lib/docker/volumes",
+         "C:\\var\\lib\\docker\\volumes"},
+        {"/media/usb stick/tools/orb", 'G', "/tools/orb", "G:\\tools\\orb"},
+    };
+    for (const Case& c : cases) {
+        DrivePath where = locatePath(mounts, drives, c.path);
+        EXPECT_EQ(where.letter, c.letter) << c.path;
+        EXPECT_EQ(where.path, c.onDrive) << c.path;
+        EXPECT_EQ(dosPath(where), c.dos) << c.path;
+    }
+    EXPECT_EQ(locatePath(mounts, drives, "/proc/self").letter, 0); // on no drive
+    EXPECT_EQ(locatePath(mounts, drives, "/run/user").letter, 0);
+}
+
+TEST(MountTable, DescribesOneDriveALine) {
+    std::vector<HostDrive> drives =
+        assignDrives(parseMountInfo(kDesktop), {"/dev/fd0"}, {"/dev/sr0", "/dev/sr1"});
+    std::string text = describeDrives(drives);
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
+              "A: -  /dev/fd0  floppy  local  diskette\n"
+              "C: /  /dev/sda2  ext4  local\n");
+    EXPECT_NE(text.find("E: /mnt/nas  nas.local:/export  nfs4  remote\n"), std::string::npos);
+    EXPECT_NE(text.find("I: -  /dev/sr1  cdrom  local  cd-rom\n"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(drives.size()));
+}
+
+} // namespace
+} // namespace orb
