@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
+#include "platform/linux/linux_machine.h"
 #include "probes/cpu.h"
 #include "tests/probes_machine.h"
 
@@ -115,6 +117,34 @@ TEST(ProbesCpu, ProcessorNamesAndSuffixesBeyondTheTests) {
     EXPECT_EQ(coprocessorSuffix(6, 0), "");
     EXPECT_EQ(coprocessorSuffix(2, 3), "+ copr");
     EXPECT_EQ(coprocessorSuffix(4, 2), "DX");
+}
+
+// The first value of a /proc/cpuinfo field ("" when absent).
+std::string cpuinfoField(const std::string& key) {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) != 0) continue;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        size_t start = line.find_first_not_of(" \t", colon + 1);
+        return start == std::string::npos ? "" : line.substr(start);
+    }
+    return "";
+}
+
+TEST(ProbesCpu, ThisHostIdentifiesAsItsCpuinfoSays) {
+    std::string vendor = cpuinfoField("vendor_id");
+    if (vendor.empty()) GTEST_SKIP() << "no x86 processor description in /proc/cpuinfo";
+    int family = std::stoi(cpuinfoField("cpu family"));
+    // cpuinfo adds the extended family above 15; only the base family bits are read.
+    int expectedClass = vendor == "GenuineIntel" ? std::min(family, 15) : 4;
+
+    LinuxMachine machine("orb", {}, nullptr);
+    uint16_t result = cputype(machine);
+
+    EXPECT_EQ(result >> 8, expectedClass) << vendor << " family " << family;
+    EXPECT_EQ(result & 0xFF, 1);
 }
 
 } // namespace
