@@ -34,7 +34,8 @@ void formatSpeed(uint64_t hertz, std::string& wholeText, std::string& hundredths
     uint64_t hundredths = (hertz + 5000) / 10000;
     uint64_t fraction = hundredths % 100;
     wholeText = std::to_string(hundredths / 100);
-    hundredthsText = (fraction < 10 ? "0" : "") + std::to_string(fraction);
+    hundredthsText = {static_cast<char>('0' + fraction / 10),
+                      static_cast<char>('0' + fraction % 10)};
 }
 
 } // namespace
