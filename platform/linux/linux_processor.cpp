@@ -171,15 +171,18 @@ namespace {
 // Runs `iterations` x 100 dependent one-cycle additions; returns the nanoseconds they took.
 uint64_t timeAdditionChain(uint64_t iterations) {
     uint64_t sum = 0;
+    // Register to register: a processor can fold a chain of immediate additions while renaming
+    // (several a cycle), but an addition of a register it must execute.
+    uint64_t step = iterations | 1;
     uint64_t start = monotonicNs();
     asm volatile("1:\n\t"
                  ".rept 100\n\t"
-                 "add $1, %[sum]\n\t"
+                 "add %[step], %[sum]\n\t"
                  ".endr\n\t"
                  "dec %[n]\n\t"
                  "jnz 1b"
                  : [sum] "+r"(sum), [n] "+r"(iterations)
-                 :
+                 : [step] "r"(step)
                  : "cc");
     return monotonicNs() - start;
 }
@@ -192,10 +195,12 @@ std::optional<uint64_t> LinuxMachine::measuredClockHz() {
     uint64_t warmUntil = monotonicNs() + 8'000'000;
     while (monotonicNs() < warmUntil)
         timeAdditionChain(10'000);
-    // The best of several short runs: a run that lost the processor for a moment is slower.
-    constexpr uint64_t kIterations = 40'000; // 4 million additions, about 1.5 ms at 2.6 GHz
+    // The best of many short runs: a run that lost the processor for a moment is slower, and a
+    // short run is less likely to lose it. At most about 30 ms, so start-up stays quick.
+    constexpr uint64_t kIterations = 20'000; // 2 million additions, about 0.6 ms at 3.5 GHz
     uint64_t best = UINT64_MAX;
-    for (int run = 0; run < 7; ++run)
+    uint64_t stopAt = monotonicNs() + 30'000'000;
+    for (int run = 0; run < 24 && (run < 3 || monotonicNs() < stopAt); ++run)
         best = std::min(best, timeAdditionChain(kIterations));
     if (best == 0) return std::nullopt;
     impl_->clockHz = kIterations * 100 * 1'000'000'000u / best;
