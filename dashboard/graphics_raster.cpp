@@ -54,7 +54,12 @@ void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
     for (int i = 0; i < 8; ++i)
         row[i] = (bits >> (7 - i)) & 1 ? fillColor : 0;
     uint8_t* p = pixels + static_cast<size_t>(y) * width;
-    for (int64_t x = x0; x <= x1; ++x)
+    int64_t x = x0;
+    for (; x <= x1 && (x & 7); ++x)
+        p[x] = row[x & 7];
+    for (; x + 7 <= x1; x += 8)
+        std::memcpy(p + x, row, 8); // whole pattern cells
+    for (; x <= x1; ++x)
         p[x] = row[x & 7];
     touched = true;
 }
@@ -81,7 +86,11 @@ void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
     int64_t hi = sMa > 0 ? limMa - 1 - ma0 : ma0;
     lo = std::max<int64_t>(lo, 0);
     hi = std::min(hi, dMa);
-    if (dMi > 0) {
+    const bool onScreen =
+        mi0 >= 0 && mi0 < limMi && mi0 + sMi * dMi >= 0 && mi0 + sMi * dMi < limMi;
+    if (onScreen) {
+        // The usual case: nothing to skip on the minor axis.
+    } else if (dMi > 0) {
         // Minor offsets k (minor = mi0 + sMi * k) on the screen, then the steps that reach them,
         // widened by one each way; the per-pixel test below is exact.
         int64_t kLo = sMi > 0 ? -mi0 : mi0 - (limMi - 1);
@@ -101,9 +110,12 @@ void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
     if (lo > hi) return;
 
     const int64_t twoMa = 2 * dMa;
-    const __int128 num = __int128(2 * lo) * dMi + dMa; // minor offset = num / twoMa
-    int64_t k = static_cast<int64_t>(num / twoMa);
-    int64_t err = static_cast<int64_t>(num % twoMa);
+    int64_t k = 0, err = dMa; // minor offset = (2 * i * dMi + dMa) / twoMa, and its remainder
+    if (lo > 0) {
+        const __int128 num = __int128(2 * lo) * dMi + dMa;
+        k = static_cast<int64_t>(num / twoMa);
+        err = static_cast<int64_t>(num % twoMa);
+    }
     for (int64_t i = lo; i <= hi; ++i) {
         const int64_t ma = ma0 + sMa * i, mi = mi0 + sMi * k;
         if (mi >= 0 && mi < limMi && ma >= 0 && ma < limMa) {

@@ -55,12 +55,21 @@ struct Sector {
     bool full = true;
     bool wide = false; // more than half a turn: the union of the two half-planes
     double ax = 0, ay = 0, bx = 0, by = 0;
+    double lengthA = 0, lengthB = 0;
 
-    // Whether (u, v) (v pointing up) lies in the sector; `slack` widens it by that many pixels.
-    bool contains(double u, double v, double slack) const {
+    void set(int start, int end, int rx, int ry) {
+        full = false;
+        wide = end - start > 180;
+        direction(start, rx, ry, ax, ay);
+        direction(end, rx, ry, bx, by);
+        lengthA = std::hypot(ax, ay);
+        lengthB = std::hypot(bx, by);
+    }
+    // Whether (u, v) (v pointing up) lies in the sector, widened by half a pixel.
+    bool containsNear(double u, double v) const {
         if (full) return true;
-        const double inA = (ax * v - ay * u) + slack * std::hypot(ax, ay); // left of A
-        const double inB = (u * by - v * bx) + slack * std::hypot(bx, by); // right of B
+        const double inA = (ax * v - ay * u) + 0.5 * lengthA; // left of A
+        const double inB = (u * by - v * bx) + 0.5 * lengthB; // right of B
         return wide ? (inA >= 0 || inB >= 0) : (inA >= 0 && inB >= 0);
     }
 };
@@ -106,17 +115,27 @@ void fillPart(Raster& r, int y, int cx, int w, double lo, double hi) {
 void drawEllipse(Raster& r, int cx, int cy, int rx, int ry, const Sector& sector) {
     const int64_t top = std::max<int64_t>(int64_t{cy} - ry, 0);
     const int64_t bottom = std::min<int64_t>(int64_t{cy} + ry, r.height - 1);
+    if (top > bottom) return;
+    // Half-widths by distance from the centre row, for the rows on the screen and one beyond.
+    const int64_t nearest =
+        top <= cy && cy <= bottom ? 0 : std::min(std::llabs(top - cy), std::llabs(bottom - cy));
+    const int64_t farthest = std::max(std::llabs(top - cy), std::llabs(bottom - cy));
+    std::vector<int> widths(static_cast<size_t>(farthest - nearest + 2));
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const int64_t d = nearest + static_cast<int64_t>(i);
+        widths[i] = d > ry ? -1 : halfWidth(rx, ry, static_cast<int>(d));
+    }
     for (int64_t y = top; y <= bottom; ++y) {
         const int dy = static_cast<int>(y - cy);
-        const int w = halfWidth(rx, ry, dy);
-        const double v = -dy;
+        const size_t k = static_cast<size_t>(std::abs(dy) - nearest);
+        const int w = widths[k];
         const int row = static_cast<int>(y);
         if (sector.full) {
             r.fillSpan(row, int64_t{cx} - w, int64_t{cx} + w);
         } else {
             double aLo, aHi, bLo, bHi;
-            halfPlaneA(sector, v, aLo, aHi);
-            halfPlaneB(sector, v, bLo, bHi);
+            halfPlaneA(sector, -dy, aLo, aHi);
+            halfPlaneB(sector, -dy, bLo, bHi);
             if (sector.wide) {
                 fillPart(r, row, cx, w, aLo, aHi);
                 fillPart(r, row, cx, w, bLo, bHi);
@@ -124,22 +143,15 @@ void drawEllipse(Raster& r, int cx, int cy, int rx, int ry, const Sector& sector
                 fillPart(r, row, cx, w, std::max(aLo, bLo), std::min(aHi, bHi));
             }
         }
-    }
-    // The rim: each row's ends, stretched to meet the next row out so that the rim is closed.
-    for (int64_t y = top; y <= bottom; ++y) {
-        const int dy = static_cast<int>(y - cy);
-        const int w = halfWidth(rx, ry, dy);
-        const int outer = std::abs(dy) + 1;
-        const int wNext = outer > ry ? -1 : halfWidth(rx, ry, outer);
-        const int inner = std::min(std::max(wNext + 1, 0), w);
-        const int row = static_cast<int>(y);
+        // The rim: the row's ends, stretched to meet the next row out so that it is closed.
+        const int inner = std::min(std::max(widths[k + 1] + 1, 0), w);
         for (int side = -1; side <= 1; side += 2) {
             const int64_t from = int64_t{cx} + side * int64_t{inner};
             const int64_t to = int64_t{cx} + side * int64_t{w};
             const int64_t x0 = std::max<int64_t>(std::min(from, to), 0);
             const int64_t x1 = std::min<int64_t>(std::max(from, to), r.width - 1);
             for (int64_t x = x0; x <= x1; ++x)
-                if (sector.contains(static_cast<double>(x - cx), -dy, 0.5))
+                if (sector.containsNear(static_cast<double>(x - cx), -dy))
                     r.plot(static_cast<int>(x), row, r.color);
         }
     }
@@ -197,10 +209,7 @@ void Graphics::pieslice(int x, int y, int startAngle, int endAngle, int radius) 
     Sector sector;
     const bool whole = int64_t{endAngle} - startAngle >= 360;
     if (!whole) {
-        sector.full = false;
-        sector.wide = e - s > 180;
-        direction(s, rx, ry, sector.ax, sector.ay);
-        direction(e, rx, ry, sector.bx, sector.by);
+        sector.set(s, e, rx, ry);
     }
     if (whole || e > s) drawEllipse(r, x, y, rx, ry, sector);
     double ex, ey;

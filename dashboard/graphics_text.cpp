@@ -137,6 +137,13 @@ void drawBitmapText(Raster& r, const Placement& p, int n, std::string_view text)
     }
 }
 
+// Nearest integer, halves up; cheaper than llround in the stroke loop.
+inline int64_t nearest(double v) {
+    const double h = v + 0.5;
+    int64_t t = static_cast<int64_t>(h);
+    return t > h ? t - 1 : t;
+}
+
 void drawStrokeText(Raster& r, const Placement& p, const StrokeFont& f, double along, double across,
                     std::string_view text) {
     double pen = 0;
@@ -150,8 +157,8 @@ void drawStrokeText(Raster& r, const Placement& p, const StrokeFont& f, double a
                 down = false;
                 continue;
             }
-            const int64_t a = std::llround(pen + (pts[i].x - g.left) * along);
-            const int64_t c = std::llround((pts[i].y - f.capTop) * across);
+            const int64_t a = nearest(pen + (pts[i].x - g.left) * along);
+            const int64_t c = nearest((pts[i].y - f.capTop) * across);
             const int64_t x = p.sx(a, c), y = p.sy(a, c);
             if (down) r.line(lastX, lastY, x, y, r.color);
             lastX = x;
