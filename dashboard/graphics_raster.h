@@ -23,9 +23,9 @@ struct Raster {
     void fillSpan(int y, int64_t x0, int64_t x1);
     // Sets x0..x1 (inclusive, either order) of row y to colour c.
     void span(int y, int64_t x0, int64_t x1, uint8_t c);
-    void plot(int x, int y, uint8_t c) {
+    void plot(int64_t x, int64_t y, uint8_t c) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
-        pixels[static_cast<size_t>(y) * width + x] = c;
+        pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = c;
         touched = true;
     }
     // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn. Any coordinates: the part on

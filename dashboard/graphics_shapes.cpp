@@ -151,8 +151,7 @@ void drawEllipse(Raster& r, int cx, int cy, int rx, int ry, const Sector& sector
             const int64_t x0 = std::max<int64_t>(std::min(from, to), 0);
             const int64_t x1 = std::min<int64_t>(std::max(from, to), r.width - 1);
             for (int64_t x = x0; x <= x1; ++x)
-                if (sector.containsNear(static_cast<double>(x - cx), -dy))
-                    r.plot(static_cast<int>(x), row, r.color);
+                if (sector.containsNear(static_cast<double>(x - cx), -dy)) r.plot(x, row, r.color);
         }
     }
 }

@@ -124,10 +124,7 @@ void drawBitmapText(Raster& r, const Placement& p, int n, std::string_view text)
                         // Along the row means up the screen: one column of pixels per step.
                         for (int64_t a = along0 + int64_t{col} * n;
                              a < along0 + int64_t{end + 1} * n; ++a) {
-                            const int64_t y = p.sy(a, 0);
-                            if (y >= 0 && y < r.height)
-                                r.plot(static_cast<int>(p.sx(0, int64_t{row} * n + k)),
-                                       static_cast<int>(y), r.color);
+                            r.plot(p.sx(0, int64_t{row} * n + k), p.sy(a, 0), r.color);
                         }
                     }
                 }
