@@ -11,6 +11,7 @@ TEST(SaverRotation, AFullTurnThenTheBarsAgain) {
     const uint64_t turn = 210000 + 12000 + 49500 + 97800 + 77400;
     SaverRig rig({{turn - 100, 0x011B}});
     rig.record();
+    const uint32_t start = rig.machine.randomState();
     EXPECT_EQ(runSaverRotation(rig.machine, rig.gfx, rig.view), Step::EndProgram);
 
     // Each course starts on a black screen with the pointer hidden; its length is its waits.
@@ -31,6 +32,22 @@ TEST(SaverRotation, AFullTurnThenTheBarsAgain) {
         floods += rig.rec.entries[i].line == "bar 0 0 800 600" &&
                   rig.rec.entries[i - 1].line == "setfillstyle 1 4";
     EXPECT_EQ(floods, 1u);
+
+    // The pies take the last pair the bars drew (100 draws); the polygons draw on from where
+    // the starfield leaves the generator (45240 draws from the seed) and leave their last pair.
+    ReferenceGenerator bars{start};
+    int barsLast = 0;
+    for (int i = 0; i < 100; ++i)
+        barsLast = bars.rand();
+    EXPECT_EQ(args(rig.rec.lines("pieslice")[1])[3], barsLast / 15 + 280);
+    ReferenceGenerator afterStarfield{345};
+    for (int i = 0; i < 45240; ++i)
+        afterStarfield.rand();
+    int polygonsLast = 0;
+    for (int i = 0; i < 22; ++i)
+        polygonsLast = afterStarfield.rand();
+    EXPECT_EQ(rig.view.randomValue, polygonsLast);
+    EXPECT_EQ(rig.view.randomFifteenth, polygonsLast / 15);
 
     // The second bars saver stops before it draws: the program ends on black, key unread.
     EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 011B");
