@@ -1,5 +1,6 @@
 // The filled shapes: bars, 3-D bars, pie slices, ellipses and polygons.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -144,9 +145,10 @@ void drawEllipse(Raster& r, int cx, int cy, int rx, int ry, const Sector& sector
             }
         }
         // The rim: the row's ends, stretched to meet the next row out so that it is closed.
-        const int inner = std::min(std::max(widths[k + 1] + 1, 0), w);
+        const int64_t inner =
+            std::min<int64_t>(std::max<int64_t>(int64_t{widths[k + 1]} + 1, 0), w);
         for (int side = -1; side <= 1; side += 2) {
-            const int64_t from = int64_t{cx} + side * int64_t{inner};
+            const int64_t from = int64_t{cx} + side * inner;
             const int64_t to = int64_t{cx} + side * int64_t{w};
             const int64_t x0 = std::max<int64_t>(std::min(from, to), 0);
             const int64_t x1 = std::min<int64_t>(std::max(from, to), r.width - 1);
@@ -154,6 +156,11 @@ void drawEllipse(Raster& r, int cx, int cy, int rx, int ry, const Sector& sector
                 if (sector.containsNear(static_cast<double>(x - cx), -dy)) r.plot(x, row, r.color);
         }
     }
+}
+
+// A radius counts by its size (the most negative int as the largest).
+int radiusSize(int r) {
+    return r >= 0 ? r : r == INT_MIN ? INT_MAX : -r;
 }
 
 } // namespace
@@ -199,7 +206,7 @@ void Graphics::pieslice(int x, int y, int startAngle, int endAngle, int radius) 
         machine_.trace(callLine("pieslice", {x, y, startAngle, endAngle, radius}));
     if (!open_) return;
     Raster r(*this);
-    const int rx = std::abs(radius);
+    const int rx = radiusSize(radius);
     // Circular on the screen: the vertical radius follows the pixels' aspect (4:3 screen).
     const int ry = static_cast<int>(int64_t{rx} * r.height * 4 / (int64_t{r.width} * 3));
     const int s = ((startAngle % 360) + 360) % 360;
@@ -207,9 +214,7 @@ void Graphics::pieslice(int x, int y, int startAngle, int endAngle, int radius) 
     if (e < s) e += 360;
     Sector sector;
     const bool whole = int64_t{endAngle} - startAngle >= 360;
-    if (!whole) {
-        sector.set(s, e, rx, ry);
-    }
+    if (!whole) sector.set(s, e, rx, ry);
     if (whole || e > s) drawEllipse(r, x, y, rx, ry, sector);
     double ex, ey;
     direction(s, rx, ry, ex, ey);
@@ -224,7 +229,7 @@ void Graphics::fillellipse(int x, int y, int xradius, int yradius) {
     if (machine_.tracing()) machine_.trace(callLine("fillellipse", {x, y, xradius, yradius}));
     if (!open_) return;
     Raster r(*this);
-    drawEllipse(r, x, y, std::abs(xradius), std::abs(yradius), Sector{});
+    drawEllipse(r, x, y, radiusSize(xradius), radiusSize(yradius), Sector{});
 }
 
 // Filled by the even-odd rule at pixel centres, then outlined, closing edge included.

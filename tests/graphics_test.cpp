@@ -617,6 +617,8 @@ TEST(GraphicsClip, HugeCoordinatesDrawOnlyWhatIsOnTheScreen) {
         s.gfx.pieslice(hi, lo, 0, 360, hi);
         s.gfx.fillellipse(320, 200, hi, hi);
         s.gfx.fillellipse(lo, lo, 10, 10);
+        s.gfx.pieslice(320, 240, 30, 60, std::numeric_limits<int>::min());
+        s.gfx.bar3d(0, 0, std::numeric_limits<int>::max(), 10, std::numeric_limits<int>::max(), 1);
         const int poly[] = {lo, lo, hi, 0, 0, hi, lo, hi, 320, 240};
         s.gfx.fillpoly(5, poly);
         s.gfx.putpixel(lo, hi, 3);
