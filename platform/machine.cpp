@@ -16,11 +16,12 @@ int Machine::bioskey(int command) {
     int result = 0;
     if (command == 1) {
         pollInput();
-        if (!keys_.empty()) result = keys_.front() == 0 ? -1 : keys_.front();
+        // The run time's int is 16 bits wide: keys of 8000h and above come back negative.
+        if (!keys_.empty()) result = keys_.front() == 0 ? -1 : static_cast<int16_t>(keys_.front());
     } else if (command == 0) {
         if (keys_.empty()) pollInput();
         while (keys_.empty()) waitForKey();
-        result = keys_.front();
+        result = static_cast<int16_t>(keys_.front());
         keys_.pop_front();
     } else if (command == 2) {
         result = 0;
