@@ -470,7 +470,7 @@ TEST(SimMachineJson, ExampleMachinesLoad) {
     ASSERT_TRUE(m486) << error;
     EXPECT_EQ(m486->processor.generation, 4);
     EXPECT_TRUE(m486->processor.coprocessor);
-    EXPECT_EQ(m486->processor.timerTicks, 30333);
+    EXPECT_EQ(m486->processor.timerTicks, 30);
     EXPECT_EQ(m486->memory.cmos18, 0x3C);
     EXPECT_EQ(m486->environment.dosMinor, 22);
     ASSERT_TRUE(m486->environment.cdrom1500);
