@@ -460,6 +460,10 @@ TEST(SimMachineDisplay, PresentsChangedFramesAndEndsWhenClosed) {
     EXPECT_EQ(presents, afterOpening + 1);
     closeNow = true;
     EXPECT_THROW(machine.delay(1), QuitRequested);
+    EXPECT_THROW(machine.bioskey(1), QuitRequested);
+    // The orderly end that follows closes the screen without being ended again.
+    EXPECT_NO_THROW(machine.leaveGraphics());
+    EXPECT_EQ(presents, afterOpening + 2);
 }
 
 // ---- machine files

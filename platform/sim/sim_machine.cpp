@@ -75,8 +75,10 @@ struct SimMachine::Impl : DisplayInput {
 
     bool watched() const { return machine.display_ && machine.display_->isWindow(); }
 
-    // Shows a changed frame (or moved pointer) and takes in the window's input.
-    void refreshDisplay(bool force) {
+    // Shows a changed frame (or moved pointer) and takes in the window's input. A closed window
+    // ends the run at a wait or poll; opening and closing the screen only show it, since the
+    // orderly end itself closes the screen.
+    void refreshDisplay(bool force, bool mayEnd = true) {
         Display* display = machine.display_.get();
         if (!display) return;
         const Framebuffer& frame = machine.screen();
@@ -93,7 +95,7 @@ struct SimMachine::Impl : DisplayInput {
             presentedAtMs = now;
         }
         display->pump(*this);
-        if (closedByUser) throw QuitRequested{0};
+        if (closedByUser && mayEnd) throw QuitRequested{0};
     }
 
     // Keeps real time behind virtual time so that a run in a window can be watched. Sleeping
@@ -469,12 +471,12 @@ uint64_t SimMachine::nowMs() const {
 
 void SimMachine::enterGraphics(int width, int height) {
     Machine::enterGraphics(width, height);
-    impl_->refreshDisplay(true);
+    impl_->refreshDisplay(true, false);
 }
 
 void SimMachine::leaveGraphics() {
     Machine::leaveGraphics();
-    impl_->refreshDisplay(true);
+    impl_->refreshDisplay(true, false);
 }
 
 void SimMachine::wait(uint64_t ms) {
