@@ -37,6 +37,8 @@ class SdlDisplay : public Display {
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The window was SDL's only use: shut it down whole, with the session bus it opened.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     void present(const Framebuffer& frame, bool pointerVisible, int pointerX,
