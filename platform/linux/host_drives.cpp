@@ -45,10 +45,13 @@ std::vector<std::string> opticalDevices() {
 HostDriveTable readHostDriveTable() {
     HostDriveTable table;
     table.mounts = parseMountInfo(readTextFile("/proc/self/mountinfo"));
-    // A file bind-mounted over a file (a container's /etc/hosts) is not a drive.
+    // A file bind-mounted over a file (a container's /etc/hosts) is not a drive. Only such
+    // binds of a local device are looked at: the root of a filesystem is always a directory,
+    // and looking at a mount point of a dead network share would hang.
     std::vector<MountEntry> directories;
     for (const MountEntry& m : table.mounts)
-        if (m.mountPoint == "/" || isDirectory(m.mountPoint)) directories.push_back(m);
+        if (m.root == "/" || m.source.rfind("/dev/", 0) != 0 || isDirectory(m.mountPoint))
+            directories.push_back(m);
     std::vector<std::string> floppies;
     for (const char* device : {"/dev/fd0", "/dev/fd1"})
         if (isDevice(device)) floppies.push_back(device);

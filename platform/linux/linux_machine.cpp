@@ -19,6 +19,20 @@ std::string realPath(const std::string& path) {
     return resolved;
 }
 
+// The kernel's own answers, which never wait on a filesystem (a dead network mount included).
+std::string executablePath() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    return std::string(path, static_cast<size_t>(n));
+}
+
+std::string workingDirectory() {
+    char path[PATH_MAX];
+    if (getcwd(path, sizeof path) == nullptr) return {};
+    return path;
+}
+
 } // namespace
 
 LinuxMachine::LinuxMachine(std::string argv0, std::vector<std::string> args,
@@ -99,7 +113,7 @@ LocalTime LinuxMachine::localtime(int64_t seconds) {
 
 int LinuxMachine::getdisk() {
     if (impl_->currentDisk) return *impl_->currentDisk;
-    std::string cwd = realPath(".");
+    std::string cwd = workingDirectory();
     impl_->refreshDrives();
     DrivePath where = locatePath(impl_->table.mounts, impl_->table.drives, cwd);
     return where.letter ? where.letter - 'A' : 2;
@@ -117,7 +131,7 @@ void LinuxMachine::writeStdout(std::string_view text) {
 }
 
 std::vector<std::string> LinuxMachine::commandLine() {
-    std::string exe = realPath("/proc/self/exe");
+    std::string exe = executablePath();
     if (exe.empty()) exe = realPath(impl_->argv0);
     impl_->refreshDrives();
     DrivePath where = locatePath(impl_->table.mounts, impl_->table.drives, exe);
