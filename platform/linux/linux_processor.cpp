@@ -196,11 +196,11 @@ std::optional<uint64_t> LinuxMachine::measuredClockHz() {
     while (monotonicNs() < warmUntil)
         timeAdditionChain(10'000);
     // The best of many short runs: a run that lost the processor for a moment is slower, and a
-    // short run is less likely to lose it. At most about 30 ms, so start-up stays quick.
+    // short run is less likely to lose it. At most about 30 ms of runs, so start-up stays quick.
     constexpr uint64_t kIterations = 20'000; // 2 million additions, about 0.6 ms at 3.5 GHz
     uint64_t best = UINT64_MAX;
     uint64_t stopAt = monotonicNs() + 30'000'000;
-    for (int run = 0; run < 24 && (run < 3 || monotonicNs() < stopAt); ++run)
+    for (int run = 0; run < 48 && (run < 3 || monotonicNs() < stopAt); ++run)
         best = std::min(best, timeAdditionChain(kIterations));
     if (best == 0) return std::nullopt;
     impl_->clockHz = kIterations * 100 * 1'000'000'000u / best;
