@@ -87,8 +87,11 @@ TEST(LinuxMachine, FreeSpaceOfDriveCAgreesWithDf) {
         ASSERT_NE(record.sectorsPerCluster, kDriveRefused);
         uint64_t free = record.availableClusters * record.bytesPerSector * record.sectorsPerCluster;
         if (before == after && std::stoull(before) == free) agreed = true;
-        ASSERT_GT(free, 2ull << 30) << "this check wants a disk with more than 2 GB free";
         EXPECT_GE(record.totalClusters, record.availableClusters);
+        // A disk of this size has more clusters than 16 bits hold: the figure came whole.
+        if (free > (2ull << 30)) {
+            EXPECT_GT(record.availableClusters, 0xFFFFu);
+        }
     }
     EXPECT_TRUE(agreed);
 
