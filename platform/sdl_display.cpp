@@ -189,6 +189,16 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
         error = SDL_GetError();
         return nullptr;
     }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see
+    // is no window, unless those drivers were asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcmp(asked, driver) == 0)) {
+        error = "no display to show a window on";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     int scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
