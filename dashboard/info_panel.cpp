@@ -3,42 +3,11 @@
 #include <string>
 
 #include "core/helpers.h"
+#include "core/labels.h"
 
 namespace orb {
 
 namespace {
-
-// The panel's own copy of the environment labels, by windowsMode.
-const char* const environmentLabels[7] = {
-    "Dos ",
-    "Windows/386 Dos ",
-    "Windows 3.1 Dos ",
-    "Windows 4.x Dos ",
-    "Windows/386 Dos ",
-    "Windows 3.1 Dos ",
-    "Windows 3.0 Dos ",
-};
-
-// What follows the processor name: the 80286's coprocessor, and the 80386 and 80486 variants.
-const char* coprocessorText(int16_t cpuClass, int16_t fpuKind) {
-    if (fpuKind < 0) return "";
-    switch (cpuClass) {
-    case 2:
-        return fpuKind > 0 ? "+ copr" : "";
-    case 3:
-        return fpuKind > 0 ? "DX" : "";
-    case 4:
-        return fpuKind > 0 ? "DX" : "SX";
-    default:
-        return "";
-    }
-}
-
-const char* environmentText(int16_t windowsMode) {
-    // An index outside the table (which start-up never stores) reads as plain DOS.
-    if (windowsMode < 0 || windowsMode > 6) return environmentLabels[0];
-    return environmentLabels[windowsMode];
-}
 
 void strokedStyle(Graphics& gfx, int font, int multx, int divx, int multy, int divy, int colour) {
     gfx.settextstyle(font, HORIZ_DIR, 0);
@@ -77,7 +46,7 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
     gfx.moveto(5, midY - 190);
     gfx.outtext(profile.cpuName);
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    const std::string suffix = coprocessorText(profile.cpuClass, profile.fpuKind);
+    const std::string suffix = coprocessorSuffix(profile.cpuClass, profile.fpuKind);
     if (!suffix.empty()) gfx.outtext(suffix);
 
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
@@ -92,7 +61,7 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
 
     gfx.setcolor(14);
     gfx.moveto(5, midY - 155);
-    gfx.outtext(environmentText(profile.windowsMode));
+    gfx.outtext(environmentLabel(profile.windowsMode));
     gfx.outtext(profile.dosMajorText);
     gfx.outtext(".");
     gfx.outtext(profile.dosMinorText);

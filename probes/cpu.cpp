@@ -95,18 +95,4 @@ std::string processorName(int16_t cpuClass) {
     }
 }
 
-std::string coprocessorSuffix(int16_t cpuClass, int16_t fpuKind) {
-    bool present = fpuKind != 0;
-    switch (cpuClass) {
-    case 2:
-        return present ? "+ copr" : "";
-    case 3:
-        return present ? "DX" : "";
-    case 4:
-        return present ? "DX" : "SX";
-    default:
-        return "";
-    }
-}
-
 } // namespace orb

@@ -16,7 +16,5 @@ uint16_t cputype(Machine& machine);
 
 // "8088", " ", "286", "386", "486", "Pentium", " " by class.
 std::string processorName(int16_t cpuClass);
-// "+ copr", "DX", "SX" or "" for the class and coprocessor kind.
-std::string coprocessorSuffix(int16_t cpuClass, int16_t fpuKind);
 
 } // namespace orb

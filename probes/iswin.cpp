@@ -58,20 +58,6 @@ int16_t iswin(Machine& machine) {
     }
 }
 
-std::string environmentLabel(int16_t windowsMode) {
-    static const char* const labels[7] = {
-        "Dos ",
-        "Windows/386 Dos ",
-        "Windows 3.1 Dos ",
-        "Windows 4.x Dos ",
-        "Windows/386 Dos ",
-        "Windows 3.1 Dos ",
-        "Windows 3.0 Dos ",
-    };
-    if (windowsMode < 0 || windowsMode > 6) return labels[0];
-    return labels[windowsMode];
-}
-
 void CheckCD2F(Machine& machine, int16_t& CDRomLoaded, int16_t& CDRomDrive) {
     Registers regs;
     regs.ax = 0x1500;

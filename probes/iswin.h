@@ -8,8 +8,6 @@ namespace orb {
 
 uint16_t iswin1(Machine& machine); // the raw answer of the Windows checks
 int16_t iswin(Machine& machine);   // the environment index 0-6
-// The environment label for an index ("Dos ", "Windows 3.1 Dos ", ...).
-std::string environmentLabel(int16_t windowsMode);
 // CD-ROM extensions check: the number of drive letters and the first drive, 0 = A.
 void CheckCD2F(Machine& machine, int16_t& CDRomLoaded, int16_t& CDRomDrive);
 // The DOS version (function 30h): major and minor.

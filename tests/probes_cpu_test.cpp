@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/labels.h"
 #include "platform/linux/linux_machine.h"
 #include "probes/cpu.h"
 #include "tests/probes_machine.h"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/labels.h"
 #include "probes/iswin.h"
 #include "tests/probes_machine.h"
 
