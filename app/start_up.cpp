@@ -44,6 +44,20 @@ int startUp(Program& program) {
     return startUp(program, linkedGraphics());
 }
 
+namespace {
+
+// Each measurement of start-up shows in the trace with what it found, so a run's trace tells
+// the order and the figures.
+void note(Machine& machine, const char* what, int64_t a) {
+    if (machine.tracing()) machine.trace(std::string(what) + " " + std::to_string(a));
+}
+void note(Machine& machine, const char* what, int64_t a, int64_t b) {
+    if (machine.tracing())
+        machine.trace(std::string(what) + " " + std::to_string(a) + " " + std::to_string(b));
+}
+
+} // namespace
+
 int startUp(Program& program, const LinkedGraphics& linked) {
     Machine& machine = program.machine;
     SystemProfile& profile = program.profile;
@@ -56,6 +70,7 @@ int startUp(Program& program, const LinkedGraphics& linked) {
     // First, before the graphics system has taken any memory.
     profile.freeMemoryBytes = static_cast<int64_t>(Get_Available_Memory(machine)) + 112656;
     profile.freeMemoryK = profile.freeMemoryBytes >> 10;
+    note(machine, "Get_Available_Memory", profile.freeMemoryBytes - 112656);
 
     view.graphDriver = DETECT;
     view.helpRequested = false;
@@ -63,12 +78,14 @@ int startUp(Program& program, const LinkedGraphics& linked) {
     uint16_t types = cputype(machine);
     profile.cpuClass = static_cast<int16_t>(types >> 8);
     profile.fpuKind = static_cast<int16_t>(types & 0xFF);
+    note(machine, "cputype", profile.cpuClass, profile.fpuKind);
 
     // random() draws from the unseeded generator, so every run makes the same choices.
     view.randomSeed = random(machine, 32767);
     srand(machine, static_cast<unsigned>(view.randomSeed));
     view.randomValue = static_cast<int16_t>(rand(machine));
     view.randomFifteenth = static_cast<int16_t>(view.randomValue / 15);
+    note(machine, "srand", view.randomSeed, view.randomValue);
 
     program.report.freeLabel = "K FREE";
     program.report.usedLabel = "K USED";
@@ -78,19 +95,27 @@ int startUp(Program& program, const LinkedGraphics& linked) {
     view.mousePresent = ResetMouse(machine) != 0 ? 1 : 0;
 
     profile.extendedMemoryText = std::to_string(getInstalledExtendedMemory(machine));
+    if (machine.tracing())
+        machine.trace("getInstalledExtendedMemory " + profile.extendedMemoryText);
 
     int major = 0, minor = 0;
     dosVersion(machine, major, minor);
     profile.dosMajorText = std::to_string(major);
     profile.dosMinorText = std::to_string(minor);
+    note(machine, "dosVersion", major, minor);
 
     profile.cpuName = processorName(profile.cpuClass);
     measureCpuSpeed(machine, profile.cpuClass, profile.speedWholeText, profile.speedHundredthsText);
+    if (machine.tracing())
+        machine.trace("measureCpuSpeed " + profile.speedWholeText + " " +
+                      profile.speedHundredthsText);
 
     profile.windowsMode = iswin(machine);
+    note(machine, "iswin", profile.windowsMode);
 
     CheckCD2F(machine, profile.CDRomLoaded, profile.CDRomDrive);
     profile.CDRomDrive = static_cast<int16_t>(profile.CDRomDrive + 1);
+    note(machine, "CheckCD2F", profile.CDRomLoaded, profile.CDRomDrive);
 
     machine.setDirectVideo(1);
     readCommandLine(machine.commandLine(), view, machine);
@@ -99,6 +124,7 @@ int startUp(Program& program, const LinkedGraphics& linked) {
     if (code < 0) return registrationFailure(program, code);
 
     view.startDrive = static_cast<int16_t>(machine.getdisk());
+    note(machine, "getdisk", view.startDrive);
     return 0;
 }
 
