@@ -55,11 +55,14 @@ done
 machine=$src/docs/machines/486.json
 expect_status 0 "486 run" -- "$orb" --machine "$machine" --trace "$work/t.txt" --snapshot "$work/486.png" \
     --quit-after 30000 C
-# Start-up in order: mouse reset, driver, fonts, then the screen.
-order=$(grep -n -E ' (ResetMouse|registerbgidriver|registerbgifont|initgraph)( |$)' "$work/t.txt" |
-    head -5 | sed -E 's/^[0-9]+:[0-9]+ ([a-zA-Z]+).*/\1/' | tr '\n' ' ')
-[ "$order" = "ResetMouse registerbgidriver registerbgifont registerbgifont initgraph " ] ||
-    fail "start-up order in the trace: $order"
+# Start-up in order: the measurements, driver, fonts, start drive, then the screen.
+order=$(head -15 "$work/t.txt" | sed -E 's/^[0-9]+ ([a-zA-Z_0-9]+).*/\1/' | tr '\n' ' ')
+expected="Get_Available_Memory cputype srand ResetMouse getInstalledExtendedMemory dosVersion"
+expected="$expected measureCpuSpeed iswin CheckCD2F registerbgidriver registerbgifont registerbgifont"
+expected="$expected getdisk getdfree initgraph "
+[ "$order" = "$expected" ] || fail "start-up order in the trace: $order"
+grep -q '^0 measureCpuSpeed 33 41$' "$work/t.txt" || fail "the 486's clock is not 33.41 MHz"
+grep -q '^0 CheckCD2F 1 6$' "$work/t.txt" || fail "the 486's CD-ROM drive is not F:"
 grep -q ' registerbgifont triplex_font$' "$work/t.txt" || fail "triplex font not registered"
 grep -q ' bar 10 419 199 449$' "$work/t.txt" || fail "no erase of the time field"
 [ "$(grep -c ' ReadMouse ' "$work/t.txt")" -ge 5599 ] || fail "fewer mouse polls than one idle cycle"
