@@ -6,6 +6,7 @@
 #include "platform/runtime.h"
 #include "platform/sim/sim_machine.h"
 #include "savers/savers.h"
+#include "tests/saver_rig.h"
 
 namespace {
 
@@ -13,37 +14,12 @@ using namespace orb;
 
 constexpr uint64_t kTurnMs = 210000 + 12000 + 49500 + 97800 + 77400;
 
-struct Rig {
-    explicit Rig(std::vector<ScriptedKey> keys)
-        : machine(describe(std::move(keys)), {}), gfx(machine) {
-        gfx.registerbgidriver(EGAVGA_driver);
-        int16_t driver = 0, mode = 0;
-        gfx.initgraph(driver, mode, " ");
-        view.maxX = static_cast<int16_t>(gfx.getmaxx());
-        view.maxY = static_cast<int16_t>(gfx.getmaxy());
-        view.midX = static_cast<int16_t>(view.maxX / 2);
-        view.midY = static_cast<int16_t>(view.maxY / 2);
-        srand(machine, 345);
-        view.randomSeed = 345;
-        view.randomValue = static_cast<int16_t>(rand(machine));
-        view.randomFifteenth = static_cast<int16_t>(view.randomValue / 15);
-    }
-    static MachineDescription describe(std::vector<ScriptedKey> keys) {
-        MachineDescription d;
-        d.keys = std::move(keys);
-        return d;
-    }
-    SimMachine machine;
-    Graphics gfx;
-    ViewState view;
-};
-
 // One whole turn of the five savers; a key during the last ellipse pass stops the next bars
 // saver at its first test.
 void BM_FullRotation(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Rig rig({{kTurnMs - 100, 0x011B}});
+        SaverRig rig({{kTurnMs - 100, 0x011B}});
         state.ResumeTiming();
         benchmark::DoNotOptimize(runSaverRotation(rig.machine, rig.gfx, rig.view));
         if (rig.machine.nowMs() != kTurnMs) state.SkipWithError("the turn did not run in full");
@@ -59,7 +35,7 @@ void BM_SaverCourse(benchmark::State& state) {
     const Saver saver = savers[state.range(0)];
     for (auto _ : state) {
         state.PauseTiming();
-        Rig rig({});
+        SaverRig rig;
         int16_t colour = 2;
         state.ResumeTiming();
         benchmark::DoNotOptimize(saver(rig.machine, rig.gfx, rig.view, colour));
@@ -70,7 +46,7 @@ BENCHMARK(BM_SaverCourse)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 void BM_Interlude(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Rig rig({});
+        SaverRig rig;
         state.ResumeTiming();
         benchmark::DoNotOptimize(runInterlude(rig.machine, rig.gfx, rig.view));
     }

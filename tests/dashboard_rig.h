@@ -40,6 +40,45 @@ struct DashboardRig {
     ViewState view;
 };
 
+// A typical dashboard's figures: a 40 M remote drive with mixed units, a 486 under Windows with
+// a CD-ROM. Shared by the snapshot test and the drawing benchmark.
+inline DriveReport typicalReport() {
+    DriveReport r;
+    r.driveKind = 2;
+    r.freeK = 39424;
+    r.totalK = 40960;
+    r.usedK = 1536;
+    r.usedAngle = 1536.0 * 360 / 40960;
+    r.freePercent = 96;
+    r.freeBytesText = "40370176";
+    r.freePercentText = "96";
+    r.freeFigureText = "38";
+    r.usedFigureText = "1536";
+    r.totalFigureText = "40";
+    r.freeLabel = "M FREE";
+    r.usedLabel = "K USED";
+    r.totalLabel = "M TOTAL";
+    return r;
+}
+
+inline SystemProfile typicalProfile() {
+    SystemProfile p;
+    p.cpuClass = 4;
+    p.fpuKind = 1;
+    p.cpuName = "486";
+    p.speedWholeText = "66";
+    p.speedHundredthsText = "02";
+    p.freeMemoryK = 598;
+    p.freeMemoryBytes = 612480;
+    p.extendedMemoryText = "7168";
+    p.windowsMode = 2;
+    p.dosMajorText = "6";
+    p.dosMinorText = "22";
+    p.CDRomLoaded = 1;
+    p.CDRomDrive = 5;
+    return p;
+}
+
 // The state of the surface's settings while the trace is read.
 struct TraceStyle {
     int colour = 15, fillPattern = SOLID_FILL, fillColour = 15;
