@@ -1,7 +1,7 @@
 #pragma once
 #include "core/records.h"
 #include "core/step.h"
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 #include "platform/machine.h"
 
 namespace orb {

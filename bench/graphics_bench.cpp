@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "dashboard/graphics.h"
-#include "platform/png.h"
+#include "graphics/graphics.h"
+#include "graphics/png.h"
 #include "platform/sim/sim_machine.h"
 
 namespace orb {

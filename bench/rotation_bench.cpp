@@ -2,7 +2,7 @@
 // described machine's waits take no real time.
 #include <benchmark/benchmark.h>
 
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 #include "platform/runtime.h"
 #include "platform/sim/sim_machine.h"
 #include "savers/savers.h"

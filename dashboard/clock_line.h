@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/records.h"
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 
 namespace orb {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/records.h"
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 
 namespace orb {
 

@@ -3,7 +3,7 @@
 
 #include "core/records.h"
 #include "core/step.h"
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 
 namespace orb {
 

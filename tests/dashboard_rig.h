@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 #include "platform/recorder.h"
 #include "platform/sim/sim_machine.h"
 

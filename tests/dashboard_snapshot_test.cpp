@@ -7,7 +7,7 @@
 #include "dashboard/capacity_charts.h"
 #include "dashboard/clock_line.h"
 #include "dashboard/info_panel.h"
-#include "platform/png.h"
+#include "graphics/png.h"
 #include "tests/dashboard_rig.h"
 
 namespace orb {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dashboard/graphics.h"
-#include "platform/fonts/fonts.h"
-#include "platform/png.h"
+#include "graphics/graphics.h"
+#include "graphics/fonts/fonts.h"
+#include "graphics/png.h"
 #include "platform/recorder.h"
 #include "platform/sim/sim_machine.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/records.h"
-#include "dashboard/graphics.h"
-#include "platform/png.h"
+#include "graphics/graphics.h"
+#include "graphics/png.h"
 #include "platform/recorder.h"
 #include "platform/runtime.h"
 #include "platform/sim/sim_machine.h"

@@ -1,4 +1,4 @@
-#include "platform/png.h"
+#include "graphics/png.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "dashboard/graphics_raster.h"
+#include "graphics/graphics_raster.h"
 
 #include <algorithm>
 #include <cstdlib>

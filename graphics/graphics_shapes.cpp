@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dashboard/graphics.h"
-#include "dashboard/graphics_raster.h"
-#include "dashboard/graphics_trace.h"
+#include "graphics/graphics.h"
+#include "graphics/graphics_raster.h"
+#include "graphics/graphics_trace.h"
 
 namespace orb {
 

@@ -1,10 +1,10 @@
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "dashboard/graphics_raster.h"
-#include "dashboard/graphics_trace.h"
+#include "graphics/graphics_raster.h"
+#include "graphics/graphics_trace.h"
 
 namespace orb {
 

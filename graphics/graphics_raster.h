@@ -2,7 +2,7 @@
 // The surface's drawing helpers: direct writes into the framebuffer, clipped to the screen.
 #include <cstdint>
 
-#include "dashboard/graphics.h"
+#include "graphics/graphics.h"
 
 namespace orb {
 
