@@ -22,6 +22,9 @@ class Display {
     virtual ~Display() = default;
     virtual void present(const Framebuffer& frame, bool pointerVisible, int pointerX, int pointerY) = 0;
     virtual void pump(DisplayInput& input) = 0;
+    // Blocks until input arrives or `timeoutMs` passes, then takes in what came as pump() does.
+    // A key or a button wakes it at once; a display without input only sleeps.
+    virtual void waitForInput(DisplayInput& input, int timeoutMs);
     virtual bool isWindow() const = 0;
 };
 
