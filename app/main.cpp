@@ -10,8 +10,8 @@
 
 #include "app/harness_options.h"
 #include "app/program.h"
-#include "platform/linux/linux_machine.h"
 #include "graphics/png.h"
+#include "platform/linux/linux_machine.h"
 #include "platform/recorder.h"
 #include "platform/sim/sim_machine.h"
 

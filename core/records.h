@@ -7,8 +7,8 @@ namespace orb {
 // The start-up measurements: filled once by start-up, then only read. Figures that a Linux host
 // can exceed (memory) are wider than the PC's 16 bits.
 struct SystemProfile {
-    int16_t cpuClass = 0;   // 0 8086/8088, 2 80286, 3 80386, 4 80486 or unidentified, else family
-    int16_t fpuKind = 0;    // 0 none, 1 present, 2 80287 beside an 80386, 3 80387 beside an 80386
+    int16_t cpuClass = 0; // 0 8086/8088, 2 80286, 3 80386, 4 80486 or unidentified, else family
+    int16_t fpuKind = 0;  // 0 none, 1 present, 2 80287 beside an 80386, 3 80387 beside an 80386
     std::string cpuName = " ";
     std::string speedWholeText = "0";
     std::string speedHundredthsText = "00";
@@ -17,9 +17,9 @@ struct SystemProfile {
     std::string extendedMemoryText = "0";
     std::string dosMajorText = "0";
     std::string dosMinorText = "0";
-    int16_t windowsMode = 0;     // index of the environment label, 0-6
-    int16_t CDRomLoaded = 0;     // number of CD-ROM drive letters
-    int16_t CDRomDrive = 1;      // first CD-ROM drive, 1 = A (1 also means none)
+    int16_t windowsMode = 0; // index of the environment label, 0-6
+    int16_t CDRomLoaded = 0; // number of CD-ROM drive letters
+    int16_t CDRomDrive = 1;  // first CD-ROM drive, 1 = A (1 also means none)
 };
 
 // The figures of the drive on display. The cluster counts are wider than DOS's 16 bits so that a
@@ -42,11 +42,11 @@ struct DriveReport {
 struct ViewState {
     char driveLetter = 'C';
     int16_t driveNumber = 3;
-    int16_t scanCounter = 0;   // 0 off, 99 requested, else the scan position
+    int16_t scanCounter = 0; // 0 off, 99 requested, else the scan position
     int16_t mousePresent = 0;
     int16_t idleCount = 0;
     bool helpRequested = false;
-    int16_t startDrive = 2;    // 0 = A
+    int16_t startDrive = 2; // 0 = A
     int16_t graphDriver = 0, graphMode = 0;
     int16_t maxX = 639, maxY = 479, midX = 319, midY = 239;
     int16_t randomSeed = 0, randomValue = 0, randomFifteenth = 0;

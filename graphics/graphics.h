@@ -36,8 +36,19 @@ enum GraphMode : int { EGAHI = 1, VGAHI = 2 };
 enum Font : int { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2 };
 enum Direction : int { HORIZ_DIR = 0, VERT_DIR = 1 };
 enum FillPattern : int {
-    EMPTY_FILL = 0, SOLID_FILL, LINE_FILL, LTSLASH_FILL, SLASH_FILL, BKSLASH_FILL, LTBKSLASH_FILL,
-    HATCH_FILL, XHATCH_FILL, INTERLEAVE_FILL, WIDE_DOT_FILL, CLOSE_DOT_FILL, USER_FILL
+    EMPTY_FILL = 0,
+    SOLID_FILL,
+    LINE_FILL,
+    LTSLASH_FILL,
+    SLASH_FILL,
+    BKSLASH_FILL,
+    LTBKSLASH_FILL,
+    HATCH_FILL,
+    XHATCH_FILL,
+    INTERLEAVE_FILL,
+    WIDE_DOT_FILL,
+    CLOSE_DOT_FILL,
+    USER_FILL
 };
 
 // The 16-colour graphics surface, drawn into the machine's framebuffer. Every operation is
@@ -51,7 +62,7 @@ class Graphics {
     // Opens (or reopens) the screen: clears it and resets every setting. Driver 0 detects the
     // adapter and writes back the driver and mode chosen.
     void initgraph(int16_t& driver, int16_t& mode, const char* path);
-    int graphresult();               // the last result, then reset to grOk
+    int graphresult(); // the last result, then reset to grOk
     std::string grapherrormsg(int code) const;
     void closegraph();
     int getmaxx() const;
@@ -59,13 +70,13 @@ class Graphics {
 
     void setcolor(int color);
     int getcolor() const { return color_; }
-    void setfillstyle(int pattern, int color);   // patterns 0-11; others refused, nothing changes
+    void setfillstyle(int pattern, int color); // patterns 0-11; others refused, nothing changes
     void setfillpattern(const uint8_t pattern[8], int color);
     void bar(int left, int top, int right, int bottom);
     void bar3d(int left, int top, int right, int bottom, int depth, int topflag);
     void pieslice(int x, int y, int startAngle, int endAngle, int radius);
     void fillellipse(int x, int y, int xradius, int yradius);
-    void fillpoly(int numpoints, const int* points);   // x, y pairs
+    void fillpoly(int numpoints, const int* points); // x, y pairs
     void putpixel(int x, int y, int color);
     int getpixel(int x, int y) const;
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_raster.h"
 #include "graphics/graphics_trace.h"
-#include "graphics/fonts/fonts.h"
 
 namespace orb {
 

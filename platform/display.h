@@ -10,9 +10,9 @@ namespace orb {
 // Input that a display took in since the last pump.
 struct DisplayInput {
     virtual ~DisplayInput() = default;
-    virtual void key(uint16_t biosKey) = 0;                // scan code << 8 | character
-    virtual void pointer(int x, int y, int buttons) = 0;   // screen coordinates, button bits
-    virtual void closed() = 0;                             // the user closed the window
+    virtual void key(uint16_t biosKey) = 0;              // scan code << 8 | character
+    virtual void pointer(int x, int y, int buttons) = 0; // screen coordinates, button bits
+    virtual void closed() = 0;                           // the user closed the window
 };
 
 // Shows the framebuffer. Presenting is separate from drawing: the machine's waits call present()
@@ -20,7 +20,8 @@ struct DisplayInput {
 class Display {
   public:
     virtual ~Display() = default;
-    virtual void present(const Framebuffer& frame, bool pointerVisible, int pointerX, int pointerY) = 0;
+    virtual void present(const Framebuffer& frame, bool pointerVisible, int pointerX,
+                         int pointerY) = 0;
     virtual void pump(DisplayInput& input) = 0;
     // Blocks until input arrives or `timeoutMs` passes, then takes in what came as pump() does.
     // A key or a button wakes it at once; a display without input only sleeps.

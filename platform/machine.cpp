@@ -20,7 +20,8 @@ int Machine::bioskey(int command) {
         if (!keys_.empty()) result = keys_.front() == 0 ? -1 : static_cast<int16_t>(keys_.front());
     } else if (command == 0) {
         if (keys_.empty()) pollInput();
-        while (keys_.empty()) waitForKey();
+        while (keys_.empty())
+            waitForKey();
         result = static_cast<int16_t>(keys_.front());
         keys_.pop_front();
     } else if (command == 2) {
@@ -42,7 +43,8 @@ void Machine::sleep(unsigned seconds) {
 
 int Machine::getch() {
     if (keys_.empty()) pollInput();
-    while (keys_.empty()) waitForKey();
+    while (keys_.empty())
+        waitForKey();
     int key = keys_.front();
     keys_.pop_front();
     // An extended key gives 0 first and its scan code on the next call.

@@ -22,10 +22,10 @@ struct CpuidResult {
 // Broken-down local time, as the run time's localtime gives it.
 struct LocalTime {
     int sec = 0, min = 0, hour = 0;
-    int mday = 1;  // 1-31
-    int mon = 0;   // 0 = January
-    int year = 0;  // years since 1900
-    int wday = 0;  // 0 = Sunday
+    int mday = 1; // 1-31
+    int mon = 0;  // 0 = January
+    int year = 0; // years since 1900
+    int wday = 0; // 0 = Sunday
 };
 
 // The instruction that the clock measurement times, twenty times in a row.
@@ -91,9 +91,9 @@ class Machine {
     void delay(unsigned ms);
     void sleep(unsigned seconds);
     int getch();
-    virtual int64_t time() = 0;                      // calendar time, seconds
+    virtual int64_t time() = 0; // calendar time, seconds
     virtual LocalTime localtime(int64_t seconds) = 0;
-    virtual int getdisk() = 0;                       // current drive, 0 = A
+    virtual int getdisk() = 0; // current drive, 0 = A
     virtual void setdisk(int drive) = 0;
     void setDirectVideo(int on) { directVideo_ = on; }
     int directVideo() const { return directVideo_; }

@@ -13,9 +13,9 @@ namespace orb {
 class MouseDriver {
   public:
     bool installed = false;
-    int x = 0, y = 0;       // pointer position
-    int buttons = 0;        // bit 0 left, bit 1 right, bit 2 middle
-    int visibility = -1;    // the driver's show counter: the pointer shows when it is 0
+    int x = 0, y = 0;    // pointer position
+    int buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
+    int visibility = -1; // the driver's show counter: the pointer shows when it is 0
     int screenWidth = 640, screenHeight = 480;
 
     void serve(Registers& regs);

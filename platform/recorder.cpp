@@ -27,12 +27,15 @@ long MemoryRecorder::find(std::string_view line, size_t from) const {
     return -1;
 }
 
-FileRecorder::~FileRecorder() { flush(); }
+FileRecorder::~FileRecorder() {
+    flush();
+}
 
 void FileRecorder::flush() {
     if (pendingCount_ == 0) return;
     if (pendingCount_ == 1)
-        std::fprintf(out_, "%llu %s\n", static_cast<unsigned long long>(pendingMs_), pending_.c_str());
+        std::fprintf(out_, "%llu %s\n", static_cast<unsigned long long>(pendingMs_),
+                     pending_.c_str());
     else
         std::fprintf(out_, "%llu %s x%llu\n", static_cast<unsigned long long>(pendingMs_),
                      pending_.c_str(), static_cast<unsigned long long>(pendingCount_));
@@ -53,8 +56,8 @@ void FileRecorder::record(uint64_t ms, std::string_view line) {
         pendingCount_ = 1;
         return;
     }
-    std::fprintf(out_, "%llu %.*s\n", static_cast<unsigned long long>(ms), static_cast<int>(line.size()),
-                 line.data());
+    std::fprintf(out_, "%llu %.*s\n", static_cast<unsigned long long>(ms),
+                 static_cast<int>(line.size()), line.data());
 }
 
 std::string quoted(std::string_view text) {

@@ -23,7 +23,9 @@ class MemoryRecorder : public Recorder {
         uint64_t ms;
         std::string line;
     };
-    void record(uint64_t ms, std::string_view line) override { entries.push_back({ms, std::string(line)}); }
+    void record(uint64_t ms, std::string_view line) override {
+        entries.push_back({ms, std::string(line)});
+    }
 
     // Lines whose operation (first word) is `op`, in order.
     std::vector<std::string> lines(std::string_view op) const;

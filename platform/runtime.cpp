@@ -8,7 +8,9 @@ int rand(Machine& machine) {
     return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-void srand(Machine& machine, unsigned seed) { machine.randomState() = seed; }
+void srand(Machine& machine, unsigned seed) {
+    machine.randomState() = seed;
+}
 
 void getdfree(Machine& machine, int drive, DiskFree& record) {
     Registers r;
@@ -21,7 +23,8 @@ void getdfree(Machine& machine, int drive, DiskFree& record) {
     record.totalClusters = r.dx;
     if (machine.tracing())
         machine.trace("getdfree " + std::to_string(drive) + " " + std::to_string(r.bx) + " " +
-                      std::to_string(r.dx) + " " + std::to_string(r.cx) + " " + std::to_string(r.ax));
+                      std::to_string(r.dx) + " " + std::to_string(r.cx) + " " +
+                      std::to_string(r.ax));
 }
 
 int biosequip(Machine& machine) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
 #include "graphics/fonts/fonts.h"
+#include "graphics/graphics.h"
 #include "graphics/png.h"
 #include "platform/recorder.h"
 #include "platform/sim/sim_machine.h"
