@@ -6,7 +6,7 @@ namespace orb {
 
 namespace {
 
-enum class Takes { Nothing, Value };
+enum class Takes { Nothing, Value, Optional }; // Optional: a value only after '='
 
 struct OptionName {
     const char* name;
@@ -14,9 +14,10 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {"machine", Takes::Value},    {"trace", Takes::Value},      {"snapshot", Takes::Value},
-    {"quit-after", Takes::Value}, {"headless", Takes::Nothing}, {"window", Takes::Nothing},
-    {"drives", Takes::Nothing},   {"help", Takes::Nothing},     {"version", Takes::Nothing},
+    {"machine", Takes::Value},     {"trace", Takes::Value},      {"snapshot", Takes::Value},
+    {"quit-after", Takes::Value},  {"headless", Takes::Nothing}, {"window", Takes::Nothing},
+    {"drives", Takes::Nothing},    {"help", Takes::Nothing},     {"version", Takes::Nothing},
+    {"terminal", Takes::Optional},
 };
 
 const OptionName* findOption(const std::string& name) {
@@ -50,7 +51,13 @@ bool apply(HarnessOptions& options, const std::string& name, const std::string& 
         options.help = true;
     else if (name == "version")
         options.version = true;
-    else if (name == "quit-after") {
+    else if (name == "terminal") {
+        if (!value.empty() && value != "sixel" && value != "kitty") {
+            error = "orb: invalid value '" + value + "' for --terminal (sixel or kitty expected)";
+            return false;
+        }
+        options.terminal = value;
+    } else if (name == "quit-after") {
         uint64_t ms = 0;
         if (!parseMs(value, ms)) {
             error = "orb: invalid value '" + value + "' for --quit-after (milliseconds expected)";
@@ -96,6 +103,8 @@ std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>
                 error = "orb: option '--" + name + "' requires an argument";
                 return std::nullopt;
             }
+        } else if (option->takes == Takes::Optional) {
+            if (equals != std::string::npos) value = arg.substr(equals + 1);
         } else if (equals != std::string::npos) {
             error = "orb: option '--" + name + "' doesn't allow an argument";
             return std::nullopt;
@@ -104,6 +113,10 @@ std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>
     }
     if (options.headless && options.window) {
         error = "orb: --headless and --window cannot be given together";
+        return std::nullopt;
+    }
+    if (options.terminal && (options.headless || options.window)) {
+        error = "orb: --terminal cannot be given with --headless or --window";
         return std::nullopt;
     }
     return options;
@@ -122,6 +135,8 @@ std::string harnessUsage() {
            "  --snapshot FILE    write the last frame to FILE as a PNG\n"
            "  --headless         show no window\n"
            "  --window           show a window for a described machine\n"
+           "  --terminal[=sixel|kitty]  show the screen in this terminal (sixel or kitty\n"
+           "                     graphics: asked of the terminal unless given)\n"
            "  --quit-after MS    end in order after MS milliseconds\n"
            "  --drives           list the drive letters of this host and exit\n"
            "  --help             show this help and exit\n"

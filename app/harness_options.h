@@ -14,6 +14,7 @@ struct HarnessOptions {
     std::optional<std::string> snapshotFile; // --snapshot: the last frame as a PNG
     bool headless = false;
     bool window = false;
+    std::optional<std::string> terminal; // --terminal[=sixel|kitty]: "" asks the terminal
     std::optional<uint64_t> quitAfterMs;
     bool drives = false;
     bool help = false;

@@ -14,6 +14,7 @@
 #include "platform/linux/linux_machine.h"
 #include "platform/recorder.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/terminal/terminal_display.h"
 
 namespace {
 
@@ -39,8 +40,34 @@ std::unique_ptr<Display> openWindowOrWarn() {
     return display;
 }
 
+// The display of the run: the terminal when asked for; on this host a window, else this terminal.
+// False after a one-line message when the run cannot be shown and was not asked to run headless.
+bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& display) {
+    std::string error;
+    if (options.terminal) {
+        TerminalGraphics graphics = *options.terminal == "sixel"   ? TerminalGraphics::Sixel
+                                    : *options.terminal == "kitty" ? TerminalGraphics::Kitty
+                                                                   : TerminalGraphics::Ask;
+        display = openTerminalDisplay(graphics, error);
+    } else if (options.machineFile || options.headless) {
+        return true;
+    } else if (!(display = openWindowDisplay("ORB", error))) {
+        if (!standardOutputIsTerminal()) {
+            std::fprintf(stderr,
+                         "orb: no window can be opened (%s) and standard output is not a "
+                         "terminal; run 'orb --headless' to run without a screen\n",
+                         error.c_str());
+            return false;
+        }
+        display = openTerminalDisplay(TerminalGraphics::Ask, error);
+    }
+    if (!display) std::fprintf(stderr, "orb: %s\n", error.c_str());
+    return display != nullptr;
+}
+
 // The machine the options ask for; nullptr after a message when the description cannot be read.
-std::unique_ptr<Machine> buildMachine(const HarnessOptions& options, const char* argv0) {
+std::unique_ptr<Machine> buildMachine(const HarnessOptions& options, const char* argv0,
+                                      std::unique_ptr<Display> display) {
     if (options.machineFile) {
         std::string error;
         std::optional<MachineDescription> description =
@@ -49,7 +76,7 @@ std::unique_ptr<Machine> buildMachine(const HarnessOptions& options, const char*
             std::fprintf(stderr, "%s\n", error.c_str());
             return nullptr;
         }
-        std::unique_ptr<Display> display = options.window ? openWindowOrWarn() : nullptr;
+        if (options.window) display = openWindowOrWarn();
         // Nothing ends a headless described run but its script: stop once the script is spent.
         uint64_t idleEnd = lastScriptedInputMs(*description) + kHeadlessIdleMs;
         bool watched = display != nullptr;
@@ -58,7 +85,6 @@ std::unique_ptr<Machine> buildMachine(const HarnessOptions& options, const char*
         if (!watched) machine->setQuitAfter(idleEnd);
         return machine;
     }
-    std::unique_ptr<Display> display = options.headless ? nullptr : openWindowOrWarn();
     bool watched = display != nullptr;
     auto machine =
         std::make_unique<LinuxMachine>(argv0, options.classicArguments, std::move(display));
@@ -102,7 +128,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::unique_ptr<Machine> machine = buildMachine(options, argv[0]);
+    std::unique_ptr<Display> display;
+    if (!openDisplay(options, display)) {
+        if (traceFile && traceFile != stdout) std::fclose(traceFile);
+        return 1;
+    }
+    std::unique_ptr<Machine> machine = buildMachine(options, argv[0], std::move(display));
     if (!machine) {
         if (traceFile && traceFile != stdout) std::fclose(traceFile);
         return kUsageError;

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orb {
+
+// One thing a terminal sent: a key, a mouse report, or an answer to one of our queries.
+struct TerminalEvent {
+    enum class Kind {
+        Key,            // `key`: a BIOS key (scan code << 8 | character)
+        Mouse,          // `x`, `y` (1-based, cells or pixels), `button` 0 left 1 middle 2 right
+                        // 3 none, `press` (false: released), `motion`
+        Attributes,     // primary device attributes; `flag`: sixel graphics offered
+        KittyGraphics,  // the kitty graphics query answered; `flag`: OK
+        TextAreaPixels, // `x` width, `y` height of the text area in pixels
+        CellPixels,     // `x` width, `y` height of one character cell in pixels
+        ModeReport,     // `x` the private mode, `y` its state (0 unknown, 1 set, 2 reset ...)
+    };
+    Kind kind = Kind::Key;
+    uint16_t key = 0;
+    int x = 0, y = 0;
+    int button = 0;
+    bool press = false, motion = false, flag = false;
+};
+
+// Turns the bytes a terminal sends into keys, mouse reports and answers. Bytes may come in any
+// pieces: an unfinished sequence waits for the next feed. A lone Esc cannot be told from the start
+// of a sequence by its bytes, so it waits too; the caller flushes it after a short quiet time.
+// Any byte sequence is accepted: what is not understood is dropped, and nothing grows without
+// bound.
+class TerminalInputDecoder {
+  public:
+    void feed(const uint8_t* data, size_t size, std::vector<TerminalEvent>& out);
+    // True while bytes wait for the rest of a sequence.
+    bool pending() const { return !pending_.empty(); }
+    // Takes what waits as typed: a lone Esc is the Esc key, Esc with one byte is Alt with it;
+    // an unfinished longer sequence is dropped.
+    void flush(std::vector<TerminalEvent>& out);
+
+  private:
+    std::string pending_;
+};
+
+} // namespace orb

@@ -1,0 +1,169 @@
+"""Runs orb in a pseudo-terminal as a person over SSH would: the pictures it sends (sixel and kitty)
+against the snapshot of the same run, keys and clicks typed into the terminal, the refusals
+without graphics or without a terminal, and the terminal's modes after signals.
+Usage: terminal_test.py ORB_BINARY SOURCE_DIR"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_terminal import EGA, FakeTerminal, nearest_ega, read_png  # noqa: E402
+
+orb, source = sys.argv[1], sys.argv[2]
+machine = os.path.join(source, "docs/machines/486.json")
+work = tempfile.mkdtemp()
+failures = []
+# A run with no window: the terminal display is asked for, or chosen because no window opens.
+env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    failures.append(message)
+
+
+def trace_lines(path):
+    try:
+        return open(path).read().splitlines()
+    except OSError:
+        return []
+
+
+def count(path, pattern):
+    return sum(1 for line in trace_lines(path) if re.search(pattern, line))
+
+
+def screen_left(term, case):
+    """The modes orb set are reset: main screen, cursor shown, mouse reports off."""
+    if term.modes.get(1049) is not False or term.modes.get(25) is not True:
+        fail("%s: screen not put back (modes %s)" % (case, term.modes))
+    if any(term.modes.get(m) for m in (1000, 1006, 1016)):
+        fail("%s: mouse reports left on" % case)
+    if termios.tcgetattr(term.slave) != term.modes_before:
+        fail("%s: terminal modes differ from before" % case)
+
+
+# --- The picture: what the terminal shows equals the snapshot, pixel for pixel ---------------
+for kind, width, height, scale in [("sixel", 1000, 800, 1), ("kitty", 1000, 800, 1),
+                                   ("sixel", 1400, 1040, 2), ("kitty", 1400, 1000, 2)]:
+    case = "%s at scale %d" % (kind, scale)
+    snapshot = os.path.join(work, "snap.png")
+    term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "3000",
+                         "--snapshot", snapshot], kind=kind, width=width, height=height, env=env)
+    status = term.finish(60)
+    if status != 0:
+        fail("%s: exit status %d (%s)" % (case, status, term.stderr_text()[:300]))
+        term.close()
+        continue
+    expected = read_png(snapshot)
+    shown = term.picture(640 * scale, 480 * scale)
+    wrong = 0
+    for y, row in enumerate(expected):
+        for x, colour in enumerate(row):
+            block = {shown[y * scale + dy][x * scale + dx]
+                     for dy in range(scale) for dx in range(scale)}
+            got = block.pop() if len(block) == 1 else None
+            if got is not None and kind == "sixel":
+                # Sixel colours are percentages: each must be the nearest of its EGA colour.
+                index = nearest_ega(got)
+                close = max(abs(a - b) for a, b in zip(EGA[index], got)) <= 2
+                got = EGA[index] if close else got
+            if got != colour:
+                wrong += 1
+    if wrong:
+        fail("%s: %d pixels differ from the snapshot" % (case, wrong))
+    if term.images < 2:
+        fail("%s: %d images: the clock's changes were not sent" % (case, term.images))
+    screen_left(term, case)
+    term.close()
+
+# --- A terminal without graphics, one that does not answer, and no terminal at all -----------
+for kind, case in [("plain", "no graphics"), ("silent", "no answer")]:
+    start = time.monotonic()
+    term = FakeTerminal([orb, "--terminal", "C"], kind=kind, env=env)
+    status = term.finish(20)
+    message = term.stderr_text()
+    if status != 1 or "--headless --snapshot" not in message or message.count("\n") != 1:
+        fail("%s: status %d, message %r" % (case, status, message))
+    if time.monotonic() - start > 5:
+        fail("%s: took %.1f s" % (case, time.monotonic() - start))
+    if termios.tcgetattr(term.slave) != term.modes_before:
+        fail("%s: terminal modes differ from before" % case)
+    term.close()
+
+start = time.monotonic()
+run = subprocess.run([orb, "C"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                     stderr=subprocess.PIPE, env=env, timeout=60, start_new_session=True)
+# Only our own lines count: the window library may say why it found no display.
+message = "".join(line for line in run.stderr.decode(errors="replace").splitlines(True)
+                  if line.startswith("orb:"))
+if run.returncode != 1 or "--headless" not in message or message.count("\n") != 1:
+    fail("not a terminal: status %d, message %r" % (run.returncode, message))
+if time.monotonic() - start > 10:
+    fail("not a terminal: took %.1f s" % (time.monotonic() - start))
+
+# --- Keys and the mouse through the terminal, on this host -----------------------------------
+trace = os.path.join(work, "trace")
+term = FakeTerminal([orb, "--terminal", "--trace", trace, "--quit-after", "120000", "C"],
+                    env=env)
+
+
+def ready(screens):
+    """`screens` dashboards drawn and the idle cycle polling the mouse after the last."""
+    lines = trace_lines(trace)
+    opened = [i for i, line in enumerate(lines) if " initgraph " in line]
+    return len(opened) >= screens and any(" ReadMouse" in line for line in lines[opened[-1]:])
+
+
+steps = [
+    ("a drive letter", lambda: term.type(b"c"), 2, r" bioskey 0 2E63$"),
+    ("a left click", lambda: term.click(300, 300), 3, None),
+    ("a click in the scan corner", lambda: term.click(10, 10), 4, r'outtext " SCAN ON "'),
+]
+if not term.wait(lambda: ready(1), 60):
+    fail("keys: no dashboard (%s)" % term.stderr_text()[:300])
+else:
+    for name, act, screens, pattern in steps:
+        act()
+        if not term.wait(lambda: ready(screens), 30):
+            fail("keys: %s opened no new dashboard" % name)
+            break
+        if pattern and not term.wait(lambda: count(trace, pattern), 10):
+            fail("keys: %s: no %r in the trace" % (name, pattern))
+    term.type(b"\x1bOP")  # F1 in xterm's form
+    if not term.wait(lambda: count(trace, "Program syntax"), 30):
+        fail("keys: F1 showed no help screen")
+    if not count(trace, r" bioskey 0 3B00$"):
+        fail("keys: F1 did not arrive as 3B00")
+    term.type(b"x")
+    status = term.finish(30)
+    last = (trace_lines(trace) or [""])[-1]
+    if status != 0 or not last.endswith(" exit 0"):
+        fail("keys: status %d, trace ends %r" % (status, last))
+    screen_left(term, "keys")
+term.close()
+
+# --- Signals: the terminal is put back however orb is stopped --------------------------------
+for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGSEGV):
+    case = "signal %s" % sig.name
+    term = FakeTerminal([orb, "--terminal", "--quit-after", "120000", "C"], env=env)
+    if not term.wait(lambda: term.images >= 1, 60):
+        fail("%s: no picture (%s)" % (case, term.stderr_text()[:300]))
+    term.process.send_signal(sig)
+    status = term.finish(30)
+    if term.process.poll() is None:
+        fail("%s: still running" % case)
+    screen_left(term, case)
+    term.close()
+
+if failures:
+    print("%d check(s) failed" % len(failures), file=sys.stderr)
+    sys.exit(1)
+print("terminal: all checks passed")
