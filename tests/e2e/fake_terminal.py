@@ -67,8 +67,9 @@ def read_png(path):
 
 class FakeTerminal:
     def __init__(self, argv, kind="sixel", columns=100, rows=40, width=1000, height=800,
-                 pixel_mouse=True, env=None, cwd=None):
+                 pixel_mouse=True, env=None, cwd=None, paint=True):
         self.kind = kind
+        self.paint = paint  # False: count the images, decode none (for the benchmark)
         self.columns, self.rows, self.width, self.height = columns, rows, width, height
         self.cell_w, self.cell_h = width // columns, height // rows
         self.pixel_mouse = pixel_mouse
@@ -245,6 +246,8 @@ class FakeTerminal:
         if q < 0 or self.kind != "sixel":
             return
         self.images += 1
+        if not self.paint:
+            return
         self.painted = True
         top, left = self._origin()
         registers = {}
@@ -329,6 +332,9 @@ class FakeTerminal:
             return
         first, parts = self.kitty_chunks
         self.kitty_chunks = None
+        if not self.paint:
+            self.images += 1
+            return
         import base64
         raw = base64.b64decode(b"".join(parts))
         if first.get(b"o") == b"z":
