@@ -16,6 +16,7 @@ struct HarnessOptions {
     bool window = false;
     std::optional<uint64_t> quitAfterMs;
     bool drives = false;
+    bool json = false; // --json: the profile and drives as JSON, no window
     bool help = false;
     bool version = false;
     std::vector<std::string> classicArguments;
