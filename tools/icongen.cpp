@@ -3,6 +3,7 @@
 // Usage: icongen ICON.png HEADER.h
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "graphics/graphics.h"
 #include "graphics/png.h"
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: icongen ICON.png HEADER.h\n");
         return 2;
     }
-    SimMachine machine(MachineDescription{}, {});
+    MachineDescription description; // a VGA machine: the screen is all the icon needs
+    description.adapter = Adapter::VGA;
+    SimMachine machine(std::move(description), {});
     Graphics gfx(machine);
     gfx.registerbgidriver(EGAVGA_driver);
     int16_t driver = DETECT, mode = 0;
