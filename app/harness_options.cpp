@@ -17,7 +17,7 @@ constexpr OptionName kOptions[] = {
     {"machine", Takes::Value},     {"trace", Takes::Value},      {"snapshot", Takes::Value},
     {"quit-after", Takes::Value},  {"headless", Takes::Nothing}, {"window", Takes::Nothing},
     {"drives", Takes::Nothing},    {"help", Takes::Nothing},     {"version", Takes::Nothing},
-    {"terminal", Takes::Optional},
+    {"terminal", Takes::Optional}, {"json", Takes::Nothing},
 };
 
 const OptionName* findOption(const std::string& name) {
@@ -47,6 +47,8 @@ bool apply(HarnessOptions& options, const std::string& name, const std::string& 
         options.window = true;
     else if (name == "drives")
         options.drives = true;
+    else if (name == "json")
+        options.json = true;
     else if (name == "help")
         options.help = true;
     else if (name == "version")
@@ -76,6 +78,11 @@ std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        // The two short forms every Linux user tries; no drive letter begins with '-'.
+        if (!optionsEnded && (arg == "-h" || arg == "-V")) {
+            (arg == "-h" ? options.help : options.version) = true;
+            continue;
+        }
         // Anything else, "-x" included, belongs to the classic command line.
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             options.classicArguments.push_back(arg);
@@ -139,8 +146,9 @@ std::string harnessUsage() {
            "                     graphics: asked of the terminal unless given)\n"
            "  --quit-after MS    end in order after MS milliseconds\n"
            "  --drives           list the drive letters of this host and exit\n"
-           "  --help             show this help and exit\n"
-           "  --version          show the version and exit\n"
+           "  --json [DRIVE]...  print the machine and its drives as JSON and exit\n"
+           "  -h, --help         show this help and exit\n"
+           "  -V, --version      show the version and exit\n"
            "\n"
            "A run without a window ends a minute after its last scripted input (a described\n"
            "machine) or after a minute (this host), unless --quit-after says otherwise.\n"

@@ -17,6 +17,7 @@ struct HarnessOptions {
     std::optional<std::string> terminal; // --terminal[=sixel|kitty]: "" asks the terminal
     std::optional<uint64_t> quitAfterMs;
     bool drives = false;
+    bool json = false; // --json: the profile and drives as JSON, no window
     bool help = false;
     bool version = false;
     std::vector<std::string> classicArguments;

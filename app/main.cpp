@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/harness_options.h"
+#include "app/json_run.h"
 #include "app/program.h"
 #include "graphics/png.h"
 #include "platform/linux/linux_machine.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
         std::printf("orb %s\n", ORB_VERSION);
         return 0;
     }
+    if (options.json) return runJson(options, argv[0]);
     if (options.drives) {
         std::fputs(describeDrives(hostDrives()).c_str(), stdout);
         return 0;

@@ -59,16 +59,9 @@ void drawDrivePie(Graphics& gfx, const DriveReport& report, int midX, int midY) 
 void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, int midX, int midY) {
     // The BIOS is asked again at every drawing. Wide host figures stay whole in double; a zero
     // base (never reported by a BIOS) shows as an empty pie and 0 %.
-    const int64_t baseMemoryK = biosmemory(machine);
-    double memoryAngle = 0;
-    int64_t memoryPercent = 0;
-    if (baseMemoryK != 0) {
-        const double freeK = static_cast<double>(profile.freeMemoryK);
-        const double baseK = static_cast<double>(baseMemoryK);
-        memoryAngle = freeK * 360 / baseK;
-        memoryPercent = truncated(freeK / baseK * 100);
-    }
-    const int memory = angle(memoryAngle);
+    const MemoryShare share = memoryShare(profile.freeMemoryK, biosmemory(machine));
+    const int64_t memoryPercent = share.percent;
+    const int memory = angle(share.angle);
     const int x = midX / 2;
 
     gfx.setcolor(15);
@@ -142,6 +135,17 @@ void drawHeadline(Graphics& gfx, const DriveReport& report, int midX, int midY) 
 }
 
 } // namespace
+
+MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK) {
+    MemoryShare share;
+    if (baseMemoryK != 0) {
+        const double freeK = static_cast<double>(freeMemoryK);
+        const double baseK = static_cast<double>(baseMemoryK);
+        share.angle = freeK * 360 / baseK;
+        share.percent = truncated(freeK / baseK * 100);
+    }
+    return share;
+}
 
 void drawCapacityCharts(Graphics& gfx, Machine& machine, const DriveReport& report,
                         const SystemProfile& profile, const ViewState& view) {

@@ -67,7 +67,7 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
     gfx.outtext(profile.dosMinorText);
     gfx.outtext(" ");
 
-    if (profile.CDRomDrive > 1 && profile.CDRomDrive < 27 && profile.CDRomLoaded == 1) {
+    if (cdromLineShown(profile)) {
         strokedStyle(gfx, SMALL_FONT, 7, 5, 7, 6, 12);
         gfx.moveto(5, midY - 146);
         gfx.outtext("CD-ROM detected Drive ");
@@ -76,6 +76,10 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
 }
 
 } // namespace
+
+bool cdromLineShown(const SystemProfile& profile) {
+    return profile.CDRomDrive > 1 && profile.CDRomDrive < 27 && profile.CDRomLoaded == 1;
+}
 
 void drawInfoPanel(Graphics& gfx, const DriveReport& report, const SystemProfile& profile,
                    const ViewState& view) {

@@ -8,4 +8,7 @@ namespace orb {
 void drawInfoPanel(Graphics& gfx, const DriveReport& report, const SystemProfile& profile,
                    const ViewState& view);
 
+// Whether the panel has a CD-ROM line: exactly one CD-ROM letter, on B: to Z:.
+bool cdromLineShown(const SystemProfile& profile);
+
 } // namespace orb

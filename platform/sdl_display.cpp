@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "orb_icon.h" // generated at build time by tools/icongen
 #include "platform/display.h"
 #include "platform/sdl_input.h"
 
@@ -219,6 +220,12 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(kOrbIconPixels), kOrbIconSize, kOrbIconSize, 32, kOrbIconSize * 4,
+            SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
     SDL_StopTextInput(); // keys are read as key presses; no input method in between
     return std::make_unique<SdlDisplay>(window, renderer, texture);
 }

@@ -71,7 +71,9 @@ TEST(LinuxMachine, DriveCIsTheRootFilesystem) {
     EXPECT_EQ(c->mountPoint, "/");
     for (const HostDrive& d : drives)
         EXPECT_TRUE(d.letter >= 'A' && d.letter <= 'Z');
-    EXPECT_NE(describeDrives(drives).find("C: /  "), std::string::npos);
+    std::string listing = describeDrives(drives);
+    EXPECT_EQ(listing.rfind("DRIVE ", 0), 0u);
+    EXPECT_NE(listing.find("\nC:  "), std::string::npos);
 }
 
 TEST(LinuxMachine, FreeSpaceOfDriveCAgreesWithDf) {

@@ -191,16 +191,106 @@ TEST(MountTable, PathsAreNamedFromTheRootOfTheirDrive) {
     EXPECT_EQ(locatePath(mounts, drives, "/run/user").letter, 0);
 }
 
-TEST(MountTable, DescribesOneDriveALine) {
+// The fields of `orb --drives` output: one vector a line, split on runs of spaces.
+std::vector<std::vector<std::string>> listingFields(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> fields;
+        std::string line = text.substr(start, end - start), field;
+        for (char c : line + ' ') {
+            if (c != ' ') {
+                field += c;
+            } else if (!field.empty()) {
+                fields.push_back(field);
+                field.clear();
+            }
+        }
+        lines.push_back(fields);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A listed field read back the way mountinfo is read.
+std::string readBack(const std::string& field) {
+    std::vector<MountEntry> m = parseMountInfo("1 0 8:1 / " + field + " rw - ext4 /dev/x rw\n");
+    return m.empty() ? "<unparsed>" : m[0].mountPoint;
+}
+
+TEST(MountTable, ListsAHeaderAndOneDriveALineInColumns) {
     std::vector<HostDrive> drives =
         assignDrives(parseMountInfo(kDesktop), {"/dev/fd0"}, {"/dev/sr0", "/dev/sr1"});
     std::string text = describeDrives(drives);
-    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
-              "A: -  /dev/fd0  floppy  local  diskette\n"
-              "C: /  /dev/sda2  ext4  local\n");
-    EXPECT_NE(text.find("E: /mnt/nas  nas.local:/export  nfs4  remote\n"), std::string::npos);
-    EXPECT_NE(text.find("I: -  /dev/sr1  cdrom  local  cd-rom\n"), std::string::npos);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(drives.size()));
+    std::vector<std::vector<std::string>> lines = listingFields(text);
+    ASSERT_EQ(lines.size(), drives.size() + 1);
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(lines[0], (Fields{"DRIVE", "MOUNTED-ON", "DEVICE", "TYPE", "ACCESS", "MEDIA"}));
+    EXPECT_EQ(lines[1], (Fields{"A:", "-", "/dev/fd0", "floppy", "local", "diskette"}));
+    EXPECT_EQ(lines[2], (Fields{"C:", "/", "/dev/sda2", "ext4", "local", "-"}));
+    EXPECT_EQ(lines[4], (Fields{"E:", "/mnt/nas", "nas.local:/export", "nfs4", "remote", "-"}));
+    EXPECT_EQ(lines[6], (Fields{"G:", "/media/usb\\040stick", "/dev/sdb1", "vfat", "local", "-"}));
+    EXPECT_EQ(lines[8], (Fields{"I:", "-", "/dev/sr1", "cdrom", "local", "cd-rom"}));
+    // The columns line up: every line's second field starts where the header's does.
+    size_t column = text.find("MOUNTED-ON");
+    for (size_t from = 0; from < text.size(); from = text.find('\n', from) + 1)
+        EXPECT_NE(text[from + column], ' ') << text.substr(from, 40);
+}
+
+TEST(MountTable, ListsAnyMountPointNameOnOneLineAndReadsBackWhole) {
+    struct Case {
+        std::string path;   // as the filesystem has it
+        std::string listed; // as --drives writes it
+    };
+    const Case cases[] = {
+        {"/mnt/a b", "/mnt/a\\040b"},
+        {"/mnt/tab\there", "/mnt/tab\\011here"},
+        {"/mnt/new\nline", "/mnt/new\\012line"},
+        {"/mnt/back\\slash", "/mnt/back\\134slash"},
+        {"/mnt/latin1 \xE9t\xE9", "/mnt/latin1\\040\\351t\\351"},
+        {"/mnt/\xC3\xA9t\xC3\xA9", "/mnt/\xC3\xA9t\xC3\xA9"}, // UTF-8 stays as it is
+        {"/mnt/bell\x07\x7F", "/mnt/bell\\007\\177"},
+        {"/mnt/cut\xE2\x82", "/mnt/cut\\342\\202"}, // a character cut short
+        {"/mnt/overlong\xC0\xAF", "/mnt/overlong\\300\\257"},
+        {"/mnt/c1\xC2\x9B", "/mnt/c1\\302\\233"}, // a terminal control in UTF-8 form
+    };
+    // The kernel escapes only space, tab, newline and backslash; other bytes come raw.
+    auto kernelEscape = [](const std::string& path) {
+        std::string out;
+        for (char c : path) {
+            if (c == ' ')
+                out += "\\040";
+            else if (c == '\t')
+                out += "\\011";
+            else if (c == '\n')
+                out += "\\012";
+            else if (c == '\\')
+                out += "\\134";
+            else
+                out += c;
+        }
+        return out;
+    };
+    std::string mountinfo = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    int id = 2;
+    for (const Case& c : cases) {
+        const std::string number = std::to_string(id++);
+        mountinfo += number + " 1 8:" + number + " / " + kernelEscape(c.path) + " rw - ext4 " +
+                     kernelEscape("/dev/" + c.path.substr(5)) + " rw\n";
+    }
+    std::vector<HostDrive> drives = assignDrives(parseMountInfo(mountinfo), {}, {});
+    ASSERT_EQ(drives.size(), std::size(cases) + 1);
+    std::vector<std::vector<std::string>> lines = listingFields(describeDrives(drives));
+    ASSERT_EQ(lines.size(), drives.size() + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<std::string>& fields = lines[i + 2];
+        ASSERT_EQ(fields.size(), 6u) << cases[i].listed;
+        EXPECT_EQ(fields[1], cases[i].listed);
+        EXPECT_EQ(readBack(fields[1]), cases[i].path) << cases[i].listed;
+        EXPECT_EQ(readBack(fields[2]), "/dev/" + cases[i].path.substr(5)) << fields[2];
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/linux/host_facts.h"
+#include "platform/linux/mount_escape.h"
 
 namespace orb {
 
@@ -63,17 +64,42 @@ std::vector<HostDrive> hostDrives() {
     return readHostDriveTable().drives;
 }
 
+namespace {
+
+// Columns on a terminal: a UTF-8 character takes one, whatever its bytes.
+size_t columns(const std::string& text) {
+    size_t n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+} // namespace
+
 std::string describeDrives(const std::vector<HostDrive>& drives) {
-    std::string out;
+    // Every field is escaped as mountinfo escapes it, so no name can break a line or a column.
+    std::vector<std::vector<std::string>> rows = {
+        {"DRIVE", "MOUNTED-ON", "DEVICE", "TYPE", "ACCESS", "MEDIA"}};
     for (const HostDrive& d : drives) {
-        out += d.letter;
-        out += ": ";
-        out += driveMounted(d) ? d.mountPoint : std::string("-");
-        out += "  " + (d.device.empty() ? std::string("-") : d.device);
-        out += "  " + (d.fsType.empty() ? std::string("-") : d.fsType);
-        out += d.remote ? "  remote" : "  local";
-        if (d.optical) out += "  cd-rom";
-        if (d.floppy) out += "  diskette";
+        auto field = [](const std::string& text) {
+            return text.empty() ? std::string("-") : escapeMountField(text);
+        };
+        rows.push_back({std::string(1, d.letter) + ":", driveMounted(d) ? field(d.mountPoint) : "-",
+                        field(d.device), field(d.fsType), d.remote ? "remote" : "local",
+                        d.optical  ? "cd-rom"
+                        : d.floppy ? "diskette"
+                                   : "-"});
+    }
+    std::vector<size_t> width(rows[0].size(), 0);
+    for (const auto& row : rows)
+        for (size_t i = 0; i < row.size(); ++i)
+            width[i] = std::max(width[i], columns(row[i]));
+    std::string out;
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            out += row[i];
+            if (i + 1 < row.size()) out.append(width[i] - columns(row[i]) + 2, ' ');
+        }
         out += '\n';
     }
     return out;

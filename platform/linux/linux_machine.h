@@ -22,7 +22,8 @@ struct HostDrive {
 // The drive letters of this host: A:/B: from the floppy devices, C: the filesystem of "/", then the
 // other mounted filesystems a user would recognise, in mount order, once each.
 std::vector<HostDrive> hostDrives();
-// One line a drive, for `orb --drives`: "C: /  /dev/vda1  ext4  local".
+// For `orb --drives`: a header, then one line a drive ("C:  /  /dev/vda1  ext4  local  -") in
+// padded columns, each field escaped as /proc/self/mountinfo escapes it.
 std::string describeDrives(const std::vector<HostDrive>& drives);
 
 // The Linux host as the program's PC, in real time.

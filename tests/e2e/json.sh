@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# `orb --json` and `orb --drives` of the real binary on this host and on a described machine.
+# Usage: json.sh ORB_BINARY SOURCE_DIR
+set -u
+orb=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+start=$(date +%s%N)
+"$orb" --json >"$work/host.json" 2>"$work/err"
+status=$?
+ms=$((($(date +%s%N) - start) / 1000000))
+[ "$status" -eq 0 ] || fail "orb --json: status $status ($(cat "$work/err"))"
+[ -s "$work/err" ] && fail "orb --json writes to stderr: $(cat "$work/err")"
+jq -e '.version == 1 and .machine == "host"' "$work/host.json" >/dev/null || fail "not a version 1 host document"
+jq -e '.drives | map(.letter) | index("C")' "$work/host.json" >/dev/null || fail "no drive C"
+jq -e '.drives[] | select(.letter == "C") | .host.mountPoint == "/"' "$work/host.json" >/dev/null ||
+    fail "C: is not /"
+# (Free bytes against df: JsonReport.FreeBytesOfEveryHostDriveAreDfAvail, which can wait for a
+# moment when the disk is still.)
+answering=$(jq -r '.drives[] | select(.answers) | .letter' "$work/host.json")
+[ -n "$answering" ] || fail "no drive answers"
+# The same drives as --drives lists (less those without a medium, which do not answer).
+listed=$("$orb" --drives | tail -n +2 | awk '{ sub(":", "", $1); print $1 }' | sort | tr '\n' ' ')
+jsoned=$(jq -r '.drives[].letter' "$work/host.json" | sort | tr '\n' ' ')
+for letter in $jsoned; do
+    grep -qw "$letter" <<<"$listed" || fail "--json has $letter, --drives does not ($listed)"
+done
+echo "orb --json on this host: ${ms} ms, drives $answering" | tr '\n' ' '
+echo
+
+# A drive that does not answer is listed with its reason; a word is not a drive.
+"$orb" --machine "$src/docs/machines/486.json" --json C q F >"$work/486.json" || fail "--machine --json: status $?"
+[ "$(jq -c '[.drives[] | [.letter, .reason]]' "$work/486.json")" = '[["C",null],["Q","absent"],["F","cd-rom"]]' ] ||
+    fail "486 drives: $(jq -c '[.drives[] | [.letter, .reason]]' "$work/486.json")"
+"$orb" --json C Drive >"$work/out" 2>"$work/err"
+[ $? -eq 2 ] || fail "orb --json C Drive: not status 2"
+grep -q "'Drive'" "$work/err" || fail "orb --json C Drive: $(cat "$work/err")"
+[ -s "$work/out" ] && fail "orb --json C Drive writes to stdout"
+
+# -h and -V are --help and --version, not drive letters.
+[ "$("$orb" -h | head -1)" = "$("$orb" --help | head -1)" ] || fail "-h is not --help"
+[ "$("$orb" -V)" = "$("$orb" --version)" ] || fail "-V is not --version"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all json checks passed"
