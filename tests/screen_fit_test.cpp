@@ -1,6 +1,6 @@
 // What the screen shows, checked on its pixels: the time text stays inside the band the idle
-// cycle erases, the legend stands beside the middle of its boxes, and every text stays on the
-// screen without running into another text or shape.
+// cycle erases, the legend stands beside the middle of its boxes, and on hosts with figures far
+// beyond a PC's every text stays on the screen without running into another text or shape.
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -361,7 +361,61 @@ TEST(ScreenFit, TheIdleCycleLeavesNoTraceOfEarlierTimes) {
     EXPECT_TRUE(differ.empty()) << "pixels left over at " << differ;
 }
 
-// ---------------------------------------------------------------- the described machines
+// ---------------------------------------------------------------- hosts far beyond a PC
+
+struct HostDrive {
+    const char* name;
+    DiskFree record;
+    int kind; // 1 local, 2 remote
+};
+
+struct HostMemory {
+    const char* name;
+    uint64_t baseK;
+    int64_t freeBytes;
+    const char* extendedK;
+};
+
+TEST(ScreenFit, DashboardTextsFitOnHostsOfEverySize) {
+    const HostDrive drives[] = {
+        {"1.4 MB diskette", {1400, 2847, 512, 1}, 1},
+        {"2 GB disk", {21845, 65535, 512, 64}, 1},
+        {"97 GB disk", {20000000, 25427968, 4096, 1}, 2},
+        {"2 TB disk", {140000000, 536870912, 4096, 1}, 1},
+        {"1 PB share", {(1ull << 36) + 12345, 1ull << 38, 4096, 1}, 2},
+    };
+    const HostMemory memories[] = {
+        {"640 K", 640, 612480, "0"},
+        {"24 GB", 25165824, 21798715392, "25164800"},
+        {"4 TB", 4294967296, 4123168604160, "4294966272"},
+    };
+    for (const HostDrive& drive : drives)
+        for (const HostMemory& memory : memories) {
+            SCOPED_TRACE(std::string(drive.name) + ", " + memory.name);
+            DashboardRig rig(Adapter::VGA, memory.baseK);
+            DriveReport report;
+            computeDriveReport(drive.record, report);
+            report.driveKind = drive.kind;
+            SystemProfile p = typicalProfile();
+            p.cpuName = "Pentium";
+            p.speedWholeText = "4712";
+            p.freeMemoryBytes = memory.freeBytes;
+            p.freeMemoryK = memory.freeBytes >> 10;
+            p.extendedMemoryText = memory.extendedK;
+            p.dosMajorText = "6";
+            p.dosMinorText = "8";
+            rig.view.driveNumber = 26;
+            rig.view.mousePresent = 1;
+            drawCapacityCharts(rig.gfx, rig.machine, report, p, rig.view);
+            drawInfoPanel(rig.gfx, report, p, rig.view);
+            // Wednesday 28 May 2025, 20:08:28: wide names, a descender, wide digits.
+            drawClockLine(rig.gfx, rig.machine, 1748462908, rig.view);
+
+            const std::vector<Drawn> items = replay(rig.rec, Adapter::VGA);
+            expectTextsFit(items, 640, 480, true);
+            expectLegendCentred(items, rig.view);
+        }
+}
 
 TEST(ScreenFit, DescribedMachinesDashboardsFit) {
     // The dashboard of each described machine's drives, on its own adapter. On 640 x 350 the
