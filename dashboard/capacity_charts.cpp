@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dashboard/figure_units.h"
 #include "platform/runtime.h"
 
 namespace orb {
@@ -47,6 +48,33 @@ void textPair(Graphics& gfx, int x, int y, const std::string& first, const std::
     gfx.outtext(second);
 }
 
+// A memory figure as drawn: its digits and the letter of its unit.
+struct MemoryFigure {
+    std::string text, unit;
+};
+
+// A host's figure too wide for its place takes the next unit; a negative one (no machine gives
+// it) is drawn as it is.
+MemoryFigure memoryFigure(int64_t value, int unit, uint64_t limit) {
+    if (value < 0) return {std::to_string(value), unitPrefix(unit)};
+    const UnitFigure f = fitFigure(static_cast<uint64_t>(value), unit, limit);
+    return {std::to_string(f.value), unitPrefix(f.unit)};
+}
+
+// The extended memory comes as decimal text; text that is not a figure of 64 bits is drawn as it
+// is, in K.
+MemoryFigure extendedFigure(const std::string& text) {
+    uint64_t value = 0;
+    bool whole = !text.empty() && text.size() <= 19;
+    for (char c : text) {
+        if (c < '0' || c > '9') whole = false;
+        if (whole) value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!whole || value <= kFigureLimit) return {text, "K"};
+    const UnitFigure f = fitFigure(value, kUnitK, kFigureLimit);
+    return {std::to_string(f.value), unitPrefix(f.unit)};
+}
+
 void drawDrivePie(Graphics& gfx, const DriveReport& report, int midX, int midY) {
     const int used = angle(report.usedAngle);
     gfx.setcolor(15);
@@ -70,21 +98,23 @@ void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, i
     gfx.setfillstyle(SOLID_FILL, 5);
     gfx.pieslice(x + 195, midY, memory, 360, 40);
 
-    const std::string freeKText = std::to_string(profile.freeMemoryK);
+    const MemoryFigure freeK = memoryFigure(profile.freeMemoryK, kUnitK, kFigureLimit);
+    const MemoryFigure extended = extendedFigure(profile.extendedMemoryText);
+    const MemoryFigure freeBytes = memoryFigure(profile.freeMemoryBytes, 0, kByteLineLimit);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 12);
-    textPair(gfx, x + 240, midY - 40, freeKText, "K Low memory");
+    textPair(gfx, x + 240, midY - 40, freeK.text, freeK.unit + " Low memory");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 10);
-    textPair(gfx, x + 240, midY - 20, profile.extendedMemoryText, "K Ext memory ");
+    textPair(gfx, x + 240, midY - 20, extended.text, extended.unit + " Ext memory ");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, 14);
     gfx.outtextxy(x + 188, midY, "MEM");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
     textPair(gfx, x + 163, midY + 45, std::to_string(memoryPercent), "% free");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
-    textPair(gfx, x + 180, midY + 10, freeKText, "K");
+    textPair(gfx, x + 180, midY + 10, freeK.text, freeK.unit);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 15);
-    gfx.outtextxy(x + 170, midY + 60, std::to_string(profile.freeMemoryBytes));
+    gfx.outtextxy(x + 170, midY + 60, freeBytes.text);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 11);
-    gfx.outtextxy(x + 174, midY + 70, "Bytes");
+    gfx.outtextxy(x + 174, midY + 70, freeBytes.unit + "Bytes");
 }
 
 void drawLegend(Graphics& gfx, const DriveReport& report, int midX, int midY) {

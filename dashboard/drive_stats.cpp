@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "dashboard/figure_units.h"
+
 namespace orb {
 
 namespace {
@@ -35,12 +37,15 @@ std::string freeBytesDecimal(const DiskFree& record, double freeBytes) {
     return decimalText(freeBytes);
 }
 
-// Chooses M above `limitM`, else K; only the label's first letter names the unit.
+// Chooses M above `limitM`, else K; a host's figure of more than five digits goes on to G, T and
+// beyond. Only the label's first letter names the unit.
 void legendFigure(double figureM, double figureK, double limitM, std::string& text,
                   std::string& label) {
-    bool mega = figureM > limitM;
-    text = decimalText(mega ? figureM : figureK);
-    if (!label.empty()) label[0] = mega ? 'M' : 'K';
+    const bool mega = figureM > limitM;
+    double figure = mega ? figureM : figureK;
+    const int unit = fitFigure(figure, mega ? kUnitM : kUnitK, static_cast<double>(kFigureLimit));
+    text = decimalText(figure);
+    if (!label.empty()) label[0] = unitPrefix(unit)[0];
 }
 
 } // namespace

@@ -11,10 +11,16 @@ namespace orb {
 
 namespace {
 
-// Pixels per Hershey unit at ratio 1 (size 4): triplex capitals stand 22 pixels, 29 from a
-// capital's top to a descender's foot; small capitals 7 pixels, 9 to a descender's foot.
-constexpr double kTriplexScale = 1.05;
-constexpr double kSmallScale = 0.32;
+// Pixels per Hershey unit at ratio 1 (size 4): triplex capitals stand 21 pixels with descenders
+// of 7 below the baseline; small capitals about 6, 8 from a capital's top to a descender's foot.
+constexpr double kTriplexScale = 1.0;
+constexpr double kSmallScale = 0.30;
+
+// Room above the capitals inside a text's box, in font units: a triplex text drawn at y has its
+// capitals from y + 8 at ratio 1 (so the time text at 5/4 starts on the erase band's first row
+// and a legend entry stands beside the middle of its box). The small font has none.
+constexpr int kTriplexTopMargin = 8;
+constexpr int kSmallTopMargin = 0;
 
 // Sizes 1-10 of a stroked font, as ratios to size 4.
 constexpr int kSizeRatio[10][2] = {{3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3},
@@ -47,6 +53,11 @@ int bitmapSize(const TextStyle& st) {
     return std::max(st.size, 1);
 }
 
+// Font units from the top of a text's box down to a capital's top.
+int topOffset(const StrokeFont& f) {
+    return (&f == &kTriplexStrokes ? kTriplexTopMargin : kSmallTopMargin) - f.capTop;
+}
+
 // A code the stroked fonts have no glyph for takes the room of a space and draws nothing.
 const StrokeGlyph& glyphOf(const StrokeFont& f, unsigned char code) {
     const int c = code < f.firstCode || code > f.lastCode ? ' ' : code;
@@ -75,15 +86,15 @@ int heightOf(const TextStyle& st) {
     if (const StrokeFont* f = strokeFont(st.font)) {
         double along, across;
         strokeScale(st, along, across);
-        return static_cast<int>(std::lround((f->descender - f->capTop) * across)) + 1;
+        return static_cast<int>(std::lround((f->descender + topOffset(*f)) * across)) + 1;
     }
     return 8 * bitmapSize(st);
 }
 
-// The text's box has its top-left corner at (x, y). Horizontal text runs right from x with a
-// capital's top on row y. Vertical text is the horizontal box turned a quarter turn
-// counter-clockwise: textheight wide and textwidth tall, read upward from the box's bottom, the
-// tops of the letters on column x.
+// The text's box has its top-left corner at (x, y). Horizontal text runs right from x with the
+// box's top on row y (the capitals start the font's margin below it). Vertical text is the
+// horizontal box turned a quarter turn counter-clockwise: textheight wide and textwidth tall, read
+// upward from the box's bottom, the tops of the letters on column x.
 struct Placement {
     int64_t x, y, width;
     bool vertical;
@@ -143,6 +154,7 @@ inline int64_t nearest(double v) {
 
 void drawStrokeText(Raster& r, const Placement& p, const StrokeFont& f, double along, double across,
                     std::string_view text) {
+    const int top = topOffset(f);
     double pen = 0;
     for (unsigned char code : text) {
         const StrokeGlyph& g = glyphOf(f, code);
@@ -155,7 +167,7 @@ void drawStrokeText(Raster& r, const Placement& p, const StrokeFont& f, double a
                 continue;
             }
             const int64_t a = nearest(pen + (pts[i].x - g.left) * along);
-            const int64_t c = nearest((pts[i].y - f.capTop) * across);
+            const int64_t c = nearest((pts[i].y + top) * across);
             const int64_t x = p.sx(a, c), y = p.sy(a, c);
             if (down) r.line(lastX, lastY, x, y, r.color);
             lastX = x;

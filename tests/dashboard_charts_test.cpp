@@ -153,14 +153,19 @@ TEST(DashboardCharts, MemoryShareFromTheBaseMemoryOfTheMachine) {
         uint64_t baseMemoryK;
         int64_t freeMemoryK;
         std::string freeSlice, restSlice, percent;
+        std::string freeFigure, unit, bytesFigure, bytesCaption;
     };
     const Case cases[] = {
         // More free than the BIOS base: drawn as it comes out, the angle past 360 unchanged.
-        {"105 percent", 640, 672, "354 239 0 378 40", "354 239 378 360 40", "\"105\""},
-        // A host's 32 GB with 24 GB free: the wide figures, never wrapped to 16 bits.
-        {"32 GB host", 33554432, 25165824, "354 239 0 270 40", "354 239 270 360 40", "\"75\""},
+        {"105 percent", 640, 672, "354 239 0 378 40", "354 239 378 360 40", "\"105\"", "672", "K",
+         "688128", "Bytes"},
+        // A host's 32 GB with 24 GB free: the wide figures, never wrapped to 16 bits, shown in
+        // the unit that keeps them within their places (24576 M, 24576 MBytes).
+        {"32 GB host", 33554432, 25165824, "354 239 0 270 40", "354 239 270 360 40", "\"75\"",
+         "24576", "M", "24576", "MBytes"},
         // A BIOS answering 0 (which none does) draws an empty pie and 0 % instead of dividing.
-        {"zero base", 0, 600, "354 239 0 0 40", "354 239 0 360 40", "\"0\""},
+        {"zero base", 0, 600, "354 239 0 0 40", "354 239 0 360 40", "\"0\"", "600", "K", "614400",
+         "Bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,12 +177,56 @@ TEST(DashboardCharts, MemoryShareFromTheBaseMemoryOfTheMachine) {
         EXPECT_EQ(pies[1], "pieslice " + c.restSlice + " fill 1/5 colour 15");
         const auto texts = drawnTexts(items);
         ASSERT_GE(texts.size(), 11u);
-        const std::string freeK = "\"" + std::to_string(c.freeMemoryK) + "\"";
-        const std::string bytes = "\"" + std::to_string(c.freeMemoryK * 1024) + "\"";
+        const std::string freeK = "\"" + c.freeFigure + "\"";
         EXPECT_THAT(std::vector<std::string>(texts.begin(), texts.begin() + 11),
-                    ElementsAre(freeK, "\"K Low memory\"", "\"3072\"", "\"K Ext memory \"",
-                                "\"MEM\"", c.percent, "\"% free\"", freeK, "\"K\"", bytes,
-                                "\"Bytes\""));
+                    ElementsAre(freeK, "\"" + c.unit + " Low memory\"", "\"3072\"",
+                                "\"K Ext memory \"", "\"MEM\"", c.percent, "\"% free\"", freeK,
+                                "\"" + c.unit + "\"", "\"" + c.bytesFigure + "\"",
+                                "\"" + c.bytesCaption + "\""));
+    }
+}
+
+TEST(DashboardCharts, AMemoryFigureBeyondItsPlaceTakesTheNextUnit) {
+    struct Case {
+        int64_t freeK, freeBytes;
+        const char* extended;
+        std::vector<std::string> texts; // low line, ext line, pie figure, byte line
+    };
+    const Case cases[] = {
+        // A PC's figures as they always were.
+        {598,
+         612480,
+         "7168",
+         {"598", "K Low memory", "7168", "K Ext memory ", "598", "K", "612480", "Bytes"}},
+        // Five digits of K and seven of bytes are the widest kept.
+        {99999,
+         9999999,
+         "99999",
+         {"99999", "K Low memory", "99999", "K Ext memory ", "99999", "K", "9999999", "Bytes"}},
+        {100000,
+         10000000,
+         "100000",
+         {"97", "M Low memory", "97", "M Ext memory ", "97", "M", "9765", "KBytes"}},
+        // 4 TB: K, then M, then G.
+        {4294967296,
+         4398046511104,
+         "4294967296",
+         {"4096", "G Low memory", "4096", "G Ext memory ", "4096", "G", "4194304", "MBytes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freeK);
+        SystemProfile p = memoryProfile(c.freeK);
+        p.freeMemoryBytes = c.freeBytes;
+        p.extendedMemoryText = c.extended;
+        DashboardRig rig(Adapter::VGA, 640);
+        const auto texts = drawnTexts(drawCharts(rig, disketteReport(), p));
+        ASSERT_GE(texts.size(), 11u);
+        std::vector<std::string> expected;
+        for (const auto& t : c.texts)
+            expected.push_back("\"" + t + "\"");
+        EXPECT_THAT((std::vector<std::string>{texts[0], texts[1], texts[2], texts[3], texts[7],
+                                              texts[8], texts[9], texts[10]}),
+                    ElementsAreArray(expected));
     }
 }
 

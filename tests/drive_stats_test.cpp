@@ -155,27 +155,49 @@ TEST(DriveStats, RecordsWithNothingToDivideByShowZero) {
 }
 
 TEST(DriveStats, HostDisksBeyondTwoGigabytesKeepTheirFullFigures) {
-    // 4 TB in 4096-byte clusters (as statvfs gives them), a quarter free.
+    // 4 TB in 4096-byte clusters (as statvfs gives them), a quarter free. The byte count is
+    // whole; the legend figures beyond five digits of M are shown in G, never wrapped.
     const uint64_t total = 1000000000ull; // 4096000000000 bytes
     const uint64_t available = 250000123ull;
     DriveReport report;
     computeDriveReport({available, total, 4096, 1}, report);
     EXPECT_EQ(report.freeBytesText, "1024000503808");
-    EXPECT_EQ(legend(report.totalFigureText, report.totalLabel), "3906250M TOTAL");
-    EXPECT_EQ(legend(report.freeFigureText, report.freeLabel), "976562M FREE");
-    EXPECT_EQ(legend(report.usedFigureText, report.usedLabel), "2929687M USED");
+    EXPECT_EQ(legend(report.totalFigureText, report.totalLabel), "3814G TOTAL");
+    EXPECT_EQ(legend(report.freeFigureText, report.freeLabel), "953G FREE");
+    EXPECT_EQ(legend(report.usedFigureText, report.usedLabel), "2861G USED");
+    EXPECT_EQ(report.totalM, 3906250.0) << "the report keeps its M figures";
     EXPECT_EQ(report.freePercent, 25);
 
     // A free byte count past 2^53, where a double would no longer be exact.
     computeDriveReport({(1ull << 53) + 1, (1ull << 54), 1, 1}, report);
     EXPECT_EQ(report.freeBytesText, "9007199254740993");
+}
 
-    // 4 TB drive in 512-byte sectors: 3815447M total, not a wrapped 32-bit figure.
-    computeDriveReport({0, 7812500000ull, 512, 1}, report);
-    EXPECT_EQ(legend(report.totalFigureText, report.totalLabel), "3814697M TOTAL");
-    computeDriveReport({1, 8001563222ull, 512, 1}, report);
-    EXPECT_EQ(legend(report.totalFigureText, report.totalLabel), "3907013M TOTAL");
-    EXPECT_EQ(report.freeBytesText, "512");
+TEST(DriveStats, ALegendFigureBeyondFiveDigitsTakesTheNextUnit) {
+    struct Case {
+        const char* name;
+        DiskFree record;
+        std::string freeLegend, totalLegend;
+    };
+    const Case cases[] = {
+        // 99999 M is the widest figure kept in M; one M more is shown as 97G.
+        {"99999M", {99999, 99999, 1024, 1024}, "99999M FREE", "99999M TOTAL"},
+        {"100000M", {100000, 100000, 1024, 1024}, "97G FREE", "97G TOTAL"},
+        // 4 TB in 512-byte sectors: 3814697 M, shown as 3725 G.
+        {"4 TB", {0, 7812500000ull, 512, 1}, "0K FREE", "3725G TOTAL"},
+        {"97 GB", {2, 203423744ull, 512, 1}, "1K FREE", "99328M TOTAL"},
+        // 1 PB (2^50 bytes): 1024 T; 100,000 G and more go on to T.
+        {"1 PB", {1ull << 37, 1ull << 38, 4096, 1}, "512T FREE", "1024T TOTAL"},
+        {"99999G", {99999, 99999, 1u << 30, 1}, "99999G FREE", "99999G TOTAL"},
+        {"100000G", {100000, 100000, 1u << 30, 1}, "97T FREE", "97T TOTAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriveReport report;
+        computeDriveReport(c.record, report);
+        EXPECT_EQ(legend(report.freeFigureText, report.freeLabel), c.freeLegend);
+        EXPECT_EQ(legend(report.totalFigureText, report.totalLabel), c.totalLegend);
+    }
 }
 
 TEST(DriveStats, FiguresPastEveryIntegerStillBecomeText) {
@@ -185,7 +207,7 @@ TEST(DriveStats, FiguresPastEveryIntegerStillBecomeText) {
     computeDriveReport({huge, huge, huge, huge}, report);
     EXPECT_EQ(report.freeBytesText.size(), 58u); // (2^64 - 1)^3, about 6.3e57
     EXPECT_EQ(report.freePercent, 100);
-    EXPECT_EQ(report.freeLabel[0], 'M');
+    EXPECT_EQ(report.freeLabel[0], 'E') << "the largest unit takes what is left";
 }
 
 } // namespace

@@ -820,9 +820,15 @@ TEST(GraphicsText, StrokedFontSizes) {
     s.gfx.outtextxy(10, 120, "THE Tops");
     EXPECT_LT(s.ink(9).bottom + 1, s.ink(10).top);
 
-    // textheight spans the ink of capitals and descenders.
+    // The triplex box has room above the capitals: a text at y has its capitals from y + 8;
+    // textheight runs from the box's top to a descender's foot. The small font has no margin.
     s.clear();
     s.gfx.settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+    s.gfx.outtextxy(0, 50, "Hg");
+    EXPECT_EQ(s.ink().top, 58);
+    EXPECT_EQ(s.ink().bottom, 50 + s.gfx.textheight("Hg") - 1);
+    s.clear();
+    s.gfx.settextstyle(SMALL_FONT, HORIZ_DIR, 4);
     s.gfx.outtextxy(0, 50, "Hg");
     EXPECT_EQ(s.ink().top, 50);
     EXPECT_EQ(s.ink().bottom, 50 + s.gfx.textheight("Hg") - 1);

@@ -26,6 +26,25 @@ struct Glyph {
     std::vector<std::pair<int, int>> points; // {kPenUp, 0} lifts the pen
 };
 
+// The Hershey advances leave up to five units beside the ink; the classic layout expects letters
+// set closer (a time text of six digits fits the idle cycle's erase band), so no glyph keeps more
+// than two units of room on either side. A glyph without ink (the space) keeps its advance.
+constexpr int kMaxSideBearing = 2;
+
+void fitSideBearings(Glyph& g) {
+    bool any = false;
+    int lo = 0, hi = 0;
+    for (auto [x, y] : g.points) {
+        if (x == kPenUp) continue;
+        lo = any ? std::min(lo, x) : x;
+        hi = any ? std::max(hi, x) : x;
+        any = true;
+    }
+    if (!any) return;
+    g.left = std::max(g.left, lo - kMaxSideBearing);
+    g.right = std::min(g.right, hi + kMaxSideBearing);
+}
+
 bool readFont(const std::string& path, std::vector<Glyph>& glyphs, std::string& error) {
     std::ifstream in(path);
     if (!in) {
@@ -85,6 +104,7 @@ bool readFont(const std::string& path, std::vector<Glyph>& glyphs, std::string& 
             g.left = lo - 2;
             g.right = hi + 2;
         }
+        fitSideBearings(g);
         glyphs.push_back(std::move(g));
     }
     return true;
