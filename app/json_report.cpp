@@ -26,6 +26,10 @@ ReportProfile reportProfile(Machine& machine, const SystemProfile& profile) {
     p.baseMemoryK = biosmemory(machine);
     p.memoryPercent = memoryShare(profile.freeMemoryK, p.baseMemoryK).percent;
     p.extendedMemoryText = profile.extendedMemoryText;
+    const MemoryTexts texts = memoryTexts(profile);
+    p.lowText = texts.lowFigure + texts.lowLabel;
+    p.extendedText = texts.extendedFigure + texts.extendedLabel;
+    p.bytesText = texts.bytesFigure + " " + texts.bytesCaption;
     p.dosMajorText = profile.dosMajorText;
     p.dosMinorText = profile.dosMinorText;
     p.windowsMode = profile.windowsMode;

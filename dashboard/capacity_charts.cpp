@@ -75,6 +75,20 @@ MemoryFigure extendedFigure(const std::string& text) {
     return {std::to_string(f.value), unitPrefix(f.unit)};
 }
 
+} // namespace
+
+MemoryTexts memoryTexts(const SystemProfile& profile) {
+    const MemoryFigure freeK = memoryFigure(profile.freeMemoryK, kUnitK, kFigureLimit);
+    const MemoryFigure extended = extendedFigure(profile.extendedMemoryText);
+    const MemoryFigure freeBytes = memoryFigure(profile.freeMemoryBytes, 0, kByteLineLimit);
+    return {freeK.text,     freeK.unit + " Low memory",
+            extended.text,  extended.unit + " Ext memory ",
+            freeK.text,     freeK.unit,
+            freeBytes.text, freeBytes.unit + "Bytes"};
+}
+
+namespace {
+
 void drawDrivePie(Graphics& gfx, const DriveReport& report, int midX, int midY) {
     const int used = angle(report.usedAngle);
     gfx.setcolor(15);
@@ -98,23 +112,21 @@ void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, i
     gfx.setfillstyle(SOLID_FILL, 5);
     gfx.pieslice(x + 195, midY, memory, 360, 40);
 
-    const MemoryFigure freeK = memoryFigure(profile.freeMemoryK, kUnitK, kFigureLimit);
-    const MemoryFigure extended = extendedFigure(profile.extendedMemoryText);
-    const MemoryFigure freeBytes = memoryFigure(profile.freeMemoryBytes, 0, kByteLineLimit);
+    const MemoryTexts texts = memoryTexts(profile);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 12);
-    textPair(gfx, x + 240, midY - 40, freeK.text, freeK.unit + " Low memory");
+    textPair(gfx, x + 240, midY - 40, texts.lowFigure, texts.lowLabel);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 10);
-    textPair(gfx, x + 240, midY - 20, extended.text, extended.unit + " Ext memory ");
+    textPair(gfx, x + 240, midY - 20, texts.extendedFigure, texts.extendedLabel);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, 14);
     gfx.outtextxy(x + 188, midY, "MEM");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
     textPair(gfx, x + 163, midY + 45, std::to_string(memoryPercent), "% free");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
-    textPair(gfx, x + 180, midY + 10, freeK.text, freeK.unit);
+    textPair(gfx, x + 180, midY + 10, texts.pieFigure, texts.pieUnit);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 15);
-    gfx.outtextxy(x + 170, midY + 60, freeBytes.text);
+    gfx.outtextxy(x + 170, midY + 60, texts.bytesFigure);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 11);
-    gfx.outtextxy(x + 174, midY + 70, freeBytes.unit + "Bytes");
+    gfx.outtextxy(x + 174, midY + 70, texts.bytesCaption);
 }
 
 void drawLegend(Graphics& gfx, const DriveReport& report, int midX, int midY) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "core/records.h"
 #include "graphics/graphics.h"
 
@@ -11,6 +13,15 @@ struct MemoryShare {
     int64_t percent = 0;
 };
 MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK);
+
+// The memory texts as the dashboard draws them: each figure in the unit that fits its place.
+struct MemoryTexts {
+    std::string lowFigure, lowLabel;           // "592" " Low memory" beside the pie
+    std::string extendedFigure, extendedLabel; // "3072" "K Ext memory "
+    std::string pieFigure, pieUnit;            // the free K in the pie
+    std::string bytesFigure, bytesCaption;     // the free bytes under the pie, "Bytes"
+};
+MemoryTexts memoryTexts(const SystemProfile& profile);
 
 // The drive pie, the memory pie and its texts, the legend, the 3-D columns with their labels, the
 // free byte line and the headline. Asks the BIOS for the base memory at every drawing.

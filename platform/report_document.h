@@ -20,6 +20,8 @@ struct ReportProfile {
     int64_t baseMemoryK = 0;
     int64_t memoryPercent = 0;
     std::string extendedMemoryText;
+    // The memory lines as the dashboard draws them (a host's wide figures in a larger unit).
+    std::string lowText, extendedText, bytesText;
     std::string dosMajorText, dosMinorText;
     int windowsMode = 0;
     std::string environmentLabel; // "Dos ", "Windows 3.1 Dos ", ...
