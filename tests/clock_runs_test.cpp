@@ -11,9 +11,11 @@ namespace orb {
 namespace {
 
 // A timer source in which each run takes the next scripted time (the last one repeats once the
-// script is spent) and the clock moves by exactly the time of the runs.
+// script is spent) and the clock moves by the time of the runs, plus `waitNs` after each run for
+// a program that waits for the processor between runs.
 struct ScriptedRuns {
     std::vector<uint64_t> script;
+    uint64_t waitNs = 0;
     uint64_t clockNs = 1'000'000'000; // the monotonic clock does not start at 0
     size_t taken = 0;
 
@@ -21,7 +23,7 @@ struct ScriptedRuns {
     uint64_t timeRun() {
         uint64_t run = script[std::min(taken, script.size() - 1)];
         ++taken;
-        clockNs += run;
+        clockNs += run + waitNs;
         return run;
     }
 };
@@ -32,8 +34,9 @@ struct Taken {
     size_t runs;
 };
 
-Taken measure(std::vector<uint64_t> script, const ClockRunRule& rule = kClockRunRule) {
-    ScriptedRuns source{std::move(script)};
+Taken measure(std::vector<uint64_t> script, const ClockRunRule& rule = kClockRunRule,
+              uint64_t waitNs = 0) {
+    ScriptedRuns source{std::move(script), waitNs};
     uint64_t start = source.now();
     uint64_t best =
         settledShortestRunNs([&] { return source.now(); }, [&] { return source.timeRun(); }, rule);
@@ -57,6 +60,24 @@ TEST(ClockRuns, SteadyRunsStopRightAfterTheWarmUp) {
     EXPECT_EQ(t.best, kRun);
     EXPECT_GE(t.elapsedNs, kClockRunRule.warmUpNs);
     EXPECT_LT(t.elapsedNs, kClockRunRule.warmUpNs + kRun);
+}
+
+TEST(ClockRuns, OnABusyMachineTheWarmUpCountsOnlyTheRuns) {
+    // Twice a run's time spent waiting for the processor after each run, and every other run
+    // losing the processor for as long again: the warm-up still takes its whole time in runs.
+    std::vector<uint64_t> interrupted;
+    for (int i = 0; i < 200; ++i)
+        interrupted.push_back(i % 2 ? 2 * kRun : kRun);
+    Taken busy = measure(interrupted, kClockRunRule, 2 * kRun);
+    EXPECT_EQ(busy.best, kRun);
+    EXPECT_GE(busy.runs * kRun, kClockRunRule.warmUpNs);
+    EXPECT_LT(busy.runs * kRun, kClockRunRule.warmUpNs + 2 * kRun);
+    // So busy that the budget comes first.
+    uint64_t wait = kClockRunRule.budgetNs * kRun / kClockRunRule.warmUpNs;
+    Taken swamped = measure(runsOf(1, kRun), kClockRunRule, wait);
+    EXPECT_EQ(swamped.best, kRun);
+    EXPECT_GE(swamped.elapsedNs, kClockRunRule.budgetNs);
+    EXPECT_LT(swamped.runs * kRun, kClockRunRule.warmUpNs);
 }
 
 TEST(ClockRuns, TheShortestRunIsTheFigure) {

@@ -8,8 +8,8 @@ namespace orb {
 // shortest run, since a run can only be slowed (by an interrupt, another program or a core still
 // at a low clock), never sped up.
 struct ClockRunRule {
-    uint64_t warmUpNs; // the measurement never ends sooner: a resting core speeds up meanwhile
-    uint64_t budgetNs; // nor later, settled or not
+    uint64_t warmUpNs; // runs of the best's length in all: a resting core speeds up meanwhile
+    uint64_t budgetNs; // the measurement ends after this much time, settled or not
     double agreement;  // a run this close to the best (as a fraction) confirms it
     int confirmations; // runs that must confirm the best since it last moved by more
 };
