@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -86,15 +87,18 @@ BENCHMARK(BM_MeasureClock)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_ClockAgainstReference(benchmark::State& state) {
     constexpr int kRounds = 30;
     for (auto _ : state) {
-        std::vector<double> measured, references, deviations, costMs;
-        std::printf("%5s %12s %12s %12s %10s %10s\n", "round", "before MHz", "measured",
-                    "after MHz", "off %", "took ms");
+        std::vector<double> measured, references, deviations, costMs, cpuMs;
+        // The processor time it took is close to its wall-clock time on a quiet machine.
+        std::printf("%5s %12s %12s %12s %10s %10s %10s\n", "round", "before MHz", "measured",
+                    "after MHz", "off %", "took ms", "cpu ms");
         for (int round = 1; round <= kRounds; ++round) {
             double before = multiplyChainMHz();
-            auto start = std::chrono::steady_clock::now();
             LinuxMachine machine("orb", {}, nullptr); // a fresh machine measures again
+            auto start = std::chrono::steady_clock::now();
+            std::clock_t startCpu = std::clock();
             std::optional<uint64_t> hz = machine.measuredClockHz();
             double took = secondsSince(start) * 1e3;
+            double cpu = static_cast<double>(std::clock() - startCpu) * 1e3 / CLOCKS_PER_SEC;
             double after = multiplyChainMHz();
             if (!hz || before <= 0) {
                 state.SkipWithError("no clock figure on this host");
@@ -102,12 +106,13 @@ void BM_ClockAgainstReference(benchmark::State& state) {
             }
             double mhz = static_cast<double>(*hz) / 1e6;
             double off = (mhz / ((before + after) / 2) - 1) * 100;
-            std::printf("%5d %12.1f %12.1f %12.1f %+10.2f %10.2f\n", round, before, mhz, after, off,
-                        took);
+            std::printf("%5d %12.1f %12.1f %12.1f %+10.2f %10.2f %10.2f\n", round, before, mhz,
+                        after, off, took, cpu);
             measured.push_back(mhz);
             references.insert(references.end(), {before, after});
             deviations.push_back(off);
             costMs.push_back(took);
+            cpuMs.push_back(cpu);
         }
         auto spreadPct = [](std::vector<double> v) {
             auto [low, high] = std::minmax_element(v.begin(), v.end());
@@ -121,14 +126,17 @@ void BM_ClockAgainstReference(benchmark::State& state) {
         for (double off : deviations)
             if (std::fabs(off) > std::fabs(worst)) worst = off;
         std::printf("measured spread %.2f %%, reference spread %.2f %%, median deviation %+.2f %%, "
-                    "worst deviation %+.2f %%, measurement median %.2f ms, longest %.2f ms\n",
+                    "worst deviation %+.2f %%\nmeasurement median %.2f ms (%.2f ms of processor "
+                    "time), shortest %.2f ms, longest %.2f ms\n",
                     spreadPct(measured), spreadPct(references), median(deviations), worst,
-                    median(costMs), *std::max_element(costMs.begin(), costMs.end()));
+                    median(costMs), median(cpuMs), *std::min_element(costMs.begin(), costMs.end()),
+                    *std::max_element(costMs.begin(), costMs.end()));
         state.counters["worst_off_pct"] = worst;
         state.counters["median_off_pct"] = median(deviations);
         state.counters["measured_spread_pct"] = spreadPct(measured);
         state.counters["reference_spread_pct"] = spreadPct(references);
         state.counters["median_ms"] = median(costMs);
+        state.counters["median_cpu_ms"] = median(cpuMs);
     }
 }
 BENCHMARK(BM_ClockAgainstReference)->Unit(benchmark::kMillisecond)->Iterations(1);
