@@ -83,7 +83,8 @@ BENCHMARK(BM_MeasureClock)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The measurement against the multiplication chain taken right before and right after it, 30
 // times in turn: prints every round, the spread of each side and the worst deviation (from the
-// mean of the two references around it). Run by hand, on a machine as quiet as can be had.
+// mean of the two references around it). Run by hand, on a machine as quiet as can be had:
+// orb_bench --benchmark_filter=ClockAgainstReference
 void BM_ClockAgainstReference(benchmark::State& state) {
     constexpr int kRounds = 30;
     for (auto _ : state) {
