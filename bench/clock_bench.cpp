@@ -1,12 +1,15 @@
-// The Linux machine's clock measurement (its cost and how far it lies from the clock the kernel
-// reports) and the pace of its waits (wall-clock time against the nominal time, and the CPU time
-// they cost).
+// The Linux machine's clock measurement (its cost, and how far it lies from an independent figure
+// of the core clock taken around it) and the pace of its waits (wall-clock time against the
+// nominal time, and the CPU time they cost).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,13 +34,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // An independent figure of the core clock where no cycle counter can be read (a virtual machine
-// without one, for perf): a chain of dependent multiplications, which take three cycles each on
-// every x86-64 core of the last fifteen years, timed by the best of many runs.
-double multiplyChainMHz() {
+// without one, for perf): a chain of dependent 64-bit multiplications, which take three cycles each
+// on every x86-64 core of the last fifteen years, timed by the best of many short runs.
+double multiplyChainMHz(int runs = 200) {
 #if defined(__x86_64__)
+    constexpr uint64_t kIterations = 2'000; // 600,000 cycles, about 0.2 ms at 3 GHz
     double best = 1e9;
-    for (int run = 0; run < 200; ++run) {
-        uint64_t product = 3, factor = 5, n = 10'000;
+    for (int run = 0; run < runs; ++run) {
+        uint64_t product = 3, factor = 5, n = kIterations;
         auto start = std::chrono::steady_clock::now();
         asm volatile("1:\n\t"
                      ".rept 100\n\t"
@@ -50,8 +54,9 @@ double multiplyChainMHz() {
                      : "cc");
         best = std::min(best, secondsSince(start));
     }
-    return 10'000.0 * 100 * 3 / best / 1e6;
+    return kIterations * 100.0 * 3 / best / 1e6;
 #else
+    (void)runs;
     return 0;
 #endif
 }
@@ -75,6 +80,67 @@ void BM_MeasureClock(benchmark::State& state) {
         (measured[measured.size() / 2] - reference) / reference * 100;
 }
 BENCHMARK(BM_MeasureClock)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The measurement against the multiplication chain taken right before and right after it, 30
+// times in turn: prints every round, the spread of each side and the worst deviation (from the
+// mean of the two references around it). Run by hand, on a machine as quiet as can be had:
+// orb_bench --benchmark_filter=ClockAgainstReference
+void BM_ClockAgainstReference(benchmark::State& state) {
+    constexpr int kRounds = 30;
+    for (auto _ : state) {
+        std::vector<double> measured, references, deviations, costMs, cpuMs;
+        // The processor time it took is close to its wall-clock time on a quiet machine.
+        std::printf("%5s %12s %12s %12s %10s %10s %10s\n", "round", "before MHz", "measured",
+                    "after MHz", "off %", "took ms", "cpu ms");
+        for (int round = 1; round <= kRounds; ++round) {
+            double before = multiplyChainMHz();
+            LinuxMachine machine("orb", {}, nullptr); // a fresh machine measures again
+            auto start = std::chrono::steady_clock::now();
+            std::clock_t startCpu = std::clock();
+            std::optional<uint64_t> hz = machine.measuredClockHz();
+            double took = secondsSince(start) * 1e3;
+            double cpu = static_cast<double>(std::clock() - startCpu) * 1e3 / CLOCKS_PER_SEC;
+            double after = multiplyChainMHz();
+            if (!hz || before <= 0) {
+                state.SkipWithError("no clock figure on this host");
+                return;
+            }
+            double mhz = static_cast<double>(*hz) / 1e6;
+            double off = (mhz / ((before + after) / 2) - 1) * 100;
+            std::printf("%5d %12.1f %12.1f %12.1f %+10.2f %10.2f %10.2f\n", round, before, mhz,
+                        after, off, took, cpu);
+            measured.push_back(mhz);
+            references.insert(references.end(), {before, after});
+            deviations.push_back(off);
+            costMs.push_back(took);
+            cpuMs.push_back(cpu);
+        }
+        auto spreadPct = [](std::vector<double> v) {
+            auto [low, high] = std::minmax_element(v.begin(), v.end());
+            return (*high - *low) / *low * 100;
+        };
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        double worst = 0;
+        for (double off : deviations)
+            if (std::fabs(off) > std::fabs(worst)) worst = off;
+        std::printf("measured spread %.2f %%, reference spread %.2f %%, median deviation %+.2f %%, "
+                    "worst deviation %+.2f %%\nmeasurement median %.2f ms (%.2f ms of processor "
+                    "time), shortest %.2f ms, longest %.2f ms\n",
+                    spreadPct(measured), spreadPct(references), median(deviations), worst,
+                    median(costMs), median(cpuMs), *std::min_element(costMs.begin(), costMs.end()),
+                    *std::max_element(costMs.begin(), costMs.end()));
+        state.counters["worst_off_pct"] = worst;
+        state.counters["median_off_pct"] = median(deviations);
+        state.counters["measured_spread_pct"] = spreadPct(measured);
+        state.counters["reference_spread_pct"] = spreadPct(references);
+        state.counters["median_ms"] = median(costMs);
+        state.counters["median_cpu_ms"] = median(cpuMs);
+    }
+}
+BENCHMARK(BM_ClockAgainstReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1000 waits of 1 ms, as the idle cycle makes them: about one second of wall-clock time.
 void BM_ThousandDelaysOfOneMs(benchmark::State& state) {

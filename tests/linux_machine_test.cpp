@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -271,6 +272,19 @@ TEST(LinuxMachine, IdentificationAndCoprocessorAnswerNatively) {
 
     machine.runTimedBlock(TimedInstruction::SignedDivide16);
     machine.runTimedBlock(TimedInstruction::BitScan32);
+}
+
+TEST(LinuxMachine, ClockIsMeasuredOnceAndLiesWithinCoreClocks) {
+    LinuxMachine machine = headless();
+    std::optional<uint64_t> hz = machine.measuredClockHz();
+#if defined(__x86_64__)
+    ASSERT_TRUE(hz.has_value());
+    EXPECT_GT(*hz, 200'000'000u);    // no x86-64 core runs this chain slower
+    EXPECT_LT(*hz, 10'000'000'000u); // nor one cycle an addition faster than 10 GHz
+    EXPECT_EQ(machine.measuredClockHz(), hz) << "the figure is kept, not measured again";
+#else
+    EXPECT_FALSE(hz.has_value());
+#endif
 }
 
 TEST(LinuxMachine, ArgumentZeroIsTheExecutableOnItsDrive) {

@@ -1,5 +1,4 @@
-#include <algorithm>
-
+#include "platform/linux/clock_runs.h"
 #include "platform/linux/linux_machine_impl.h"
 
 namespace orb {
@@ -191,17 +190,11 @@ uint64_t timeAdditionChain(uint64_t iterations) {
 
 std::optional<uint64_t> LinuxMachine::measuredClockHz() {
     if (impl_->clockHz) return impl_->clockHz;
-    // A few milliseconds of work first, so that a core resting at a low clock speeds up.
-    uint64_t warmUntil = monotonicNs() + 8'000'000;
-    while (monotonicNs() < warmUntil)
-        timeAdditionChain(10'000);
-    // The best of many short runs: a run that lost the processor for a moment is slower, and a
-    // short run is less likely to lose it. At most about 30 ms of runs, so start-up stays quick.
-    constexpr uint64_t kIterations = 20'000; // 2 million additions, about 0.6 ms at 3.5 GHz
-    uint64_t best = UINT64_MAX;
-    uint64_t stopAt = monotonicNs() + 30'000'000;
-    for (int run = 0; run < 48 && (run < 3 || monotonicNs() < stopAt); ++run)
-        best = std::min(best, timeAdditionChain(kIterations));
+    // Short runs (about 0.15 ms at 3.5 GHz): a short run is less likely to lose the processor, and
+    // the two clock reads around it cost well under a thousandth of it.
+    constexpr uint64_t kIterations = 5'000;
+    uint64_t best = settledShortestRunNs(
+        monotonicNs, [] { return timeAdditionChain(kIterations); }, kClockRunRule);
     if (best == 0) return std::nullopt;
     impl_->clockHz = kIterations * 100 * 1'000'000'000u / best;
     return impl_->clockHz;
