@@ -309,12 +309,11 @@ TEST(JsonReport, FreeBytesOfEveryHostDriveAreDfAvail) {
             ReportDrive d = reportDrive(program, listed.letter);
             std::string after = command(df);
             ASSERT_TRUE(d.reason.empty()) << listed.letter << ": " << d.reason;
-            if (before == after) {
-                EXPECT_EQ(std::stoull(before), d.freeBytes) << listed.host->mountPoint;
-                agreed = true;
-            }
+            // A file made and removed between the two df calls can hide a change; a wrong figure
+            // never agrees, however still the disk.
+            if (before == after && std::stoull(before) == d.freeBytes) agreed = true;
         }
-        EXPECT_TRUE(agreed) << listed.host->mountPoint << ": the disk was never still";
+        EXPECT_TRUE(agreed) << listed.host->mountPoint << ": never equal to df's Avail";
         ++checked;
     }
     EXPECT_GE(checked, 1); // C: at least
