@@ -11,6 +11,7 @@
 #include "app/harness_options.h"
 #include "app/program.h"
 #include "graphics/png.h"
+#include "platform/linux/host_drives.h"
 #include "platform/linux/linux_machine.h"
 #include "platform/recorder.h"
 #include "platform/sim/sim_machine.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/linux/mount_table.h"
@@ -11,5 +12,11 @@ struct HostDriveTable {
     std::vector<HostDrive> drives;
 };
 HostDriveTable readHostDriveTable();
+
+// The drive letters of this host: A:/B: from the floppy devices, C: the filesystem of "/", then the
+// other mounted filesystems a user would recognise, in mount order, once each.
+std::vector<HostDrive> hostDrives();
+// One line a drive, for `orb --drives`: "C: /  /dev/vda1  ext4  local".
+std::string describeDrives(const std::vector<HostDrive>& drives);
 
 } // namespace orb
