@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/harness_options.h"
-#include "app/program.h"
+#include "app/run_program.h"
 #include "graphics/png.h"
 #include "platform/linux/host_drives.h"
 #include "platform/linux/linux_machine.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/command_line.h"
 #include "core/helpers.h"
 #include "core/mouse.h"
 #include "platform/runtime.h"

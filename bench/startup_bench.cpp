@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "app/main_loop.h"
+#include "app/start_up.h"
 #include "platform/linux/linux_machine.h"
 #include "probes/cpu.h"
 #include "probes/iswin.h"

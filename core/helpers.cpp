@@ -14,4 +14,10 @@ int16_t random(Machine& machine, int16_t n) {
     return static_cast<int16_t>(product / 32768);
 }
 
+bool keyWaiting(Machine& machine) {
+    // Any non-zero answer counts: a zero-valued key or a break (-1) and a key with the top bit
+    // set would otherwise sit unread at the head of the buffer and no later key could stop us.
+    return machine.bioskey(1) != 0;
+}
+
 } // namespace orb

@@ -11,4 +11,7 @@ char uppercase(char c);
 // A value from 0 to n - 1: (rand() * n) / 32768 in 32-bit signed arithmetic.
 int16_t random(Machine& machine, int16_t n);
 
+// The key test of the main loop and the savers: a key is waiting (bioskey 1).
+bool keyWaiting(Machine& machine);
+
 } // namespace orb

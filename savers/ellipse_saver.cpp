@@ -22,7 +22,7 @@ SaverResult runEllipseSaver(Machine& machine, Graphics& gfx, ViewState& view, in
         // This saver wraps at 14: its colours stay within 1 to 14.
         colour = static_cast<int16_t>(colour + 1);
         if (colour == 14) colour = 2;
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         const int c = colour;
         solidEllipse(machine, gfx, view.maxX - 20, view.maxY - 20, c, 10, 12);
         solidEllipse(machine, gfx, view.maxX - 30, view.maxY - 30, c - 1, 5, 6);

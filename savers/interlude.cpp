@@ -3,12 +3,6 @@
 
 namespace orb {
 
-bool saverKeyWaiting(Machine& machine) {
-    // Any non-zero answer counts: a zero-valued key or a break (-1) and a key with the top bit
-    // set would otherwise sit unread at the head of the buffer and no later key could stop us.
-    return machine.bioskey(1) != 0;
-}
-
 Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view) {
     int16_t colour = 2;
     for (int16_t disc = 1; disc < 340; ++disc) {

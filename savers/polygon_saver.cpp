@@ -1,3 +1,4 @@
+#include "core/helpers.h"
 #include "platform/runtime.h"
 #include "savers/savers.h"
 
@@ -24,7 +25,7 @@ SaverResult runPolygonSaver(Machine& machine, Graphics& gfx, ViewState& view, in
         gfx.setcolor(colour);
         if (s == 320 && runCounterScreen(machine, gfx, view, colour) == SaverResult::Stopped)
             return SaverResult::Stopped;
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         // The counter screen has moved the colour counter on.
         const int c = colour;
         int r = view.randomValue;

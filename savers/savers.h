@@ -9,9 +9,6 @@ namespace orb {
 
 enum class SaverResult { Completed, Stopped };
 
-// The savers' key test: a key is waiting (bioskey 1).
-bool saverKeyWaiting(Machine& machine);
-
 // The 339 discs, then Step::HelpScreen when helpRequested, else Step::SaverRotation.
 Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view);
 // The rotation until a saver is stopped by a key; then Step::EndProgram.

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
-#include "app/start_up.h"
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "app/run_program.h"
 #include "platform/recorder.h"
 #include "platform/runtime.h"
 #include "platform/sim/sim_machine.h"
