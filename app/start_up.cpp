@@ -6,6 +6,7 @@
 #include "core/helpers.h"
 #include "core/mouse.h"
 #include "platform/runtime.h"
+#include "probes/cdrom.h"
 #include "probes/cpu.h"
 #include "probes/iswin.h"
 #include "probes/memory.h"
