@@ -4,9 +4,6 @@
 
 namespace orb {
 
-uint8_t cpu_type = 0;
-uint8_t fpu_type = 0;
-
 namespace {
 
 constexpr uint16_t kHighNibble = 0xF000;       // flags bits 12-15
@@ -73,8 +70,6 @@ uint16_t cputype(Machine& machine) {
     uint8_t cpuClass = processorClass(machine, savedFlags);
     uint8_t fpuKind = coprocessorKind(machine, cpuClass);
     machine.loadFlags16(savedFlags);
-    cpu_type = cpuClass;
-    fpu_type = fpuKind;
     return static_cast<uint16_t>(cpuClass << 8 | fpuKind);
 }
 
