@@ -1,5 +1,8 @@
 #include "core/helpers.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/runtime.h"
 
 namespace orb {
@@ -12,6 +15,14 @@ char uppercase(char c) {
 int16_t random(Machine& machine, int16_t n) {
     int32_t product = static_cast<int32_t>(rand(machine)) * n;
     return static_cast<int16_t>(product / 32768);
+}
+
+int64_t truncated(double value) {
+    if (std::isnan(value)) return 0;
+    // 2^63 is the first double past the largest int64; -2^63 itself converts exactly.
+    if (value >= 0x1p63) return std::numeric_limits<int64_t>::max();
+    if (value < -0x1p63) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
 }
 
 bool keyWaiting(Machine& machine) {
