@@ -6,9 +6,7 @@ namespace orb {
 
 namespace {
 
-constexpr uint16_t kHighNibble = 0xF000;       // flags bits 12-15
-constexpr uint32_t kAlignmentCheck = 0x40000;  // flags bit 18
-constexpr uint32_t kIdentification = 0x200000; // flags bit 21
+constexpr uint16_t kHighNibble = 0xF000; // flags bits 12-15
 
 // Module data of the identification, as the classic routine kept it.
 uint16_t fpScratch = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/linux/host_facts.h"
 #include "platform/linux/linux_machine_impl.h"
+#include "platform/runtime.h"
 
 namespace orb {
 
@@ -12,7 +13,6 @@ using namespace std::chrono_literals;
 // A filesystem (a network mount above all) that does not answer in this time is refused.
 constexpr auto kStatLimit = 1000ms;
 
-constexpr uint64_t kRefused = 0xFFFF;
 constexpr uint64_t kInvalidDrive = 0x0F;
 constexpr uint64_t kInsufficientMemory = 8;
 constexpr uint64_t kRemoteBit = 0x1000;
@@ -30,7 +30,7 @@ void LinuxMachine::Impl::dos(Registers& regs) {
         std::optional<FilesystemSpace> space;
         if (d && driveMounted(*d)) space = filesystemSpace(d->mountPoint, kStatLimit);
         if (!space) {
-            regs.ax = kRefused;
+            regs.ax = kDriveRefused;
             return;
         }
         // Free is what a user may still write (df's Avail) and used is what is written

@@ -4,15 +4,13 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/runtime.h"
 #include "platform/sim/civil_time.h"
 
 namespace orb {
 
 namespace {
 
-constexpr uint32_t kAlignmentCheck = 0x40000;
-constexpr uint32_t kIdentification = 0x200000;
-constexpr uint64_t kTimerHz = 1193180;
 constexpr uint64_t kFrameMs = 16; // a window is shown at most about 60 times a second
 
 // Bit 1 of the flags always reads 1, bits 3 and 5 always 0.
@@ -148,8 +146,8 @@ struct SimMachine::Impl : DisplayInput {
             return;
         case 0x36: {
             const DriveState* s = driveState(dosLetter(r.dl()));
-            if (!s || s->sectorsPerCluster == 0xFFFF) {
-                r.ax = 0xFFFF;
+            if (!s || s->sectorsPerCluster == kDriveRefused) {
+                r.ax = kDriveRefused;
                 return;
             }
             r.ax = s->sectorsPerCluster;
