@@ -6,8 +6,7 @@ namespace orb {
 
 SaverResult runBarsSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     for (int16_t s = 200; s < 600; s = static_cast<int16_t>(s + 4)) {
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 15) colour = 2;
+        stepColour(colour);
         if (keyWaiting(machine)) return SaverResult::Stopped;
         if (s == 340) {
             gfx.setfillstyle(SOLID_FILL, 4);

@@ -25,8 +25,7 @@ SaverResult runCounterScreen(Machine& machine, Graphics& gfx, ViewState& view, i
         if (view.counterScreenValue == 256) view.counterScreenValue = 1;
         const std::string number = std::to_string(view.counterScreenValue);
         const std::string glyph(1, static_cast<char>(view.counterScreenValue));
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 15) colour = 2;
+        stepColour(colour);
 
         gfx.setcolor(colour);
         gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);

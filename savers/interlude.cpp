@@ -11,8 +11,7 @@ Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view) {
         machine.delay(1);
         gfx.setcolor(colour);
         gfx.setfillstyle(SOLID_FILL, colour);
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 16) colour = 1;
+        stepColour(colour, 16, 1);
         gfx.fillellipse(x, y, 25, 25);
     }
     // Larger than any of our screens; the surface clips the rest.

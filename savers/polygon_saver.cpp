@@ -20,8 +20,7 @@ int corner(int value) {
 
 SaverResult runPolygonSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     for (int16_t s = 200; s < 321; s = static_cast<int16_t>(s + 12)) {
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 15) colour = 2;
+        stepColour(colour);
         gfx.setcolor(colour);
         if (s == 320 && runCounterScreen(machine, gfx, view, colour) == SaverResult::Stopped)
             return SaverResult::Stopped;
