@@ -1,7 +1,8 @@
+#include "app/command_line.h"
+
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "core/helpers.h"
 
 namespace orb {

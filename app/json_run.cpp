@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/json_report.h"
+#include "platform/linux/host_drives.h"
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/mount_table.h"
 #include "platform/sim/sim_machine.h"

@@ -1,7 +1,8 @@
+#include "app/main_loop.h"
+
 #include <bitset>
 #include <cstdint>
 
-#include "app/program.h"
 #include "core/helpers.h"
 #include "core/mouse.h"
 #include "dashboard/capacity_charts.h"
@@ -16,10 +17,6 @@ namespace orb {
 namespace {
 
 constexpr int16_t kScanRequested = 99;
-
-bool keyWaiting(Machine& machine) {
-    return machine.bioskey(1) != 0;
-}
 
 // The letter of a drive number, 1 = A; one past Z gives '['.
 char letterOf(int number) {

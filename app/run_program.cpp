@@ -1,6 +1,8 @@
+#include "app/run_program.h"
+
 #include <string>
 
-#include "app/start_up.h"
+#include "app/main_loop.h"
 #include "savers/savers.h"
 
 namespace orb {

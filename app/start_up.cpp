@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "app/command_line.h"
 #include "core/helpers.h"
 #include "core/mouse.h"
 #include "platform/runtime.h"
+#include "probes/cdrom.h"
 #include "probes/cpu.h"
 #include "probes/iswin.h"
 #include "probes/memory.h"
@@ -65,8 +67,6 @@ int startUp(Program& program, const LinkedGraphics& linked) {
 
     view.saverIndex = 0;
     view.counterScreenValue = 0;
-    // The cycle table (cycleTable) and the starfield pattern are constant tables.
-
     // First, before the graphics system has taken any memory.
     profile.freeMemoryBytes = static_cast<int64_t>(Get_Available_Memory(machine)) + 112656;
     profile.freeMemoryK = profile.freeMemoryBytes >> 10;

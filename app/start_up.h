@@ -13,8 +13,10 @@ struct LinkedGraphics {
 // The objects linked into this program: EGAVGA_driver, triplex_font, small_font.
 LinkedGraphics linkedGraphics();
 
-// Start-up and the whole run with the given objects (the plain forms use the linked ones).
+// Start-up: the measurements in their fixed order, the random generator, the command line, the
+// driver and fonts. Returns 0, or the exit status of a start-up failure. The plain form uses the
+// linked objects.
+int startUp(Program& program);
 int startUp(Program& program, const LinkedGraphics& linked);
-int runProgram(Program& program, const LinkedGraphics& linked);
 
 } // namespace orb

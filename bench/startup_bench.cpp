@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "app/main_loop.h"
+#include "app/start_up.h"
 #include "platform/linux/linux_machine.h"
+#include "probes/cdrom.h"
 #include "probes/cpu.h"
 #include "probes/iswin.h"
 #include "probes/memory.h"

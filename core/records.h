@@ -34,7 +34,7 @@ struct DriveReport {
     int16_t freePercent = 0;
     std::string freeBytesText, freePercentText;
     std::string freeFigureText, usedFigureText, totalFigureText;
-    // Label buffers of 30 characters; only the first letter (the unit) is ever rewritten.
+    // The legend labels; only the first letter (the unit) is ever rewritten.
     std::string freeLabel = "K FREE", usedLabel = "K USED", totalLabel = "K TOTAL";
 };
 

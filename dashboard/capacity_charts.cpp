@@ -4,21 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/helpers.h"
 #include "dashboard/figure_units.h"
+#include "dashboard/stroked_style.h"
 #include "platform/runtime.h"
 
 namespace orb {
 
 namespace {
-
-// Truncates toward zero. A figure that is not a number (a zero total or base) counts as 0, and one
-// beyond the int range is held at its end, so the conversion is always defined.
-int64_t truncated(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9.2e18) return INT64_MAX;
-    if (value <= -9.2e18) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
 
 int angle(double degrees) {
     int64_t whole = truncated(degrees);
@@ -32,13 +25,6 @@ int angle(double degrees) {
 int barTop(int maxY, double part, double totalK) {
     if (!(totalK > 0)) return maxY - 20;
     return angle(maxY - 200 * part / totalK - 20);
-}
-
-void strokedStyle(Graphics& gfx, int font, int direction, int multx, int divx, int multy, int divy,
-                  int colour) {
-    gfx.settextstyle(font, direction, 0);
-    gfx.setusercharsize(multx, divx, multy, divy);
-    gfx.setcolor(colour);
 }
 
 // Two texts, the second where the first leaves off.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "core/helpers.h"
 #include "dashboard/figure_units.h"
 
 namespace orb {
@@ -18,14 +19,6 @@ std::string decimalText(double value) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.0f", whole);
     return buf;
-}
-
-int64_t truncated(double value) {
-    double whole = std::trunc(value);
-    if (std::isnan(whole)) return 0;
-    if (whole >= 9.0e18) return std::numeric_limits<int64_t>::max();
-    if (whole <= -9.0e18) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(whole);
 }
 
 // The free byte count as an exact integer when the product fits 64 bits.

@@ -4,32 +4,27 @@
 
 #include "core/helpers.h"
 #include "core/labels.h"
+#include "dashboard/stroked_style.h"
 
 namespace orb {
 
 namespace {
 
-void strokedStyle(Graphics& gfx, int font, int multx, int divx, int multy, int divy, int colour) {
-    gfx.settextstyle(font, HORIZ_DIR, 0);
-    gfx.setusercharsize(multx, divx, multy, divy);
-    gfx.setcolor(colour);
-}
-
 void drawDriveTitle(Graphics& gfx, const DriveReport& report, const ViewState& view) {
     const int colour = report.freePercent >= 50 ? 12 : 15;
     std::string title = "DRIVE  ";
     title[6] = static_cast<char>(0x40 + view.driveNumber);
-    strokedStyle(gfx, TRIPLEX_FONT, 5, 3, 5, 3, colour);
+    strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 5, 3, 5, 3, colour);
     gfx.outtextxy(view.midX - 260, view.midY - 60, title);
     if (report.driveKind == 2) {
-        strokedStyle(gfx, SMALL_FONT, 5, 2, 3, 2, colour);
+        strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 5, 2, 3, 2, colour);
         gfx.outtextxy(view.midX - 255, view.midY + 30, " REMOTE DRIVE");
     }
 }
 
 void drawStatusLines(Graphics& gfx, const ViewState& view) {
     if (view.mousePresent == 1) {
-        strokedStyle(gfx, SMALL_FONT, 2, 2, 2, 2, 10);
+        strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, 10);
         gfx.outtextxy(20, view.maxY - 22, "Mouse: Left = Next Drive  Right = Exit");
     }
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
@@ -68,7 +63,7 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
     gfx.outtext(" ");
 
     if (cdromLineShown(profile)) {
-        strokedStyle(gfx, SMALL_FONT, 7, 5, 7, 6, 12);
+        strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 7, 5, 7, 6, 12);
         gfx.moveto(5, midY - 146);
         gfx.outtext("CD-ROM detected Drive ");
         gfx.outtext(std::string(1, uppercase(static_cast<char>(0x40 + profile.CDRomDrive))));

@@ -38,6 +38,13 @@ struct QuitRequested {
     int status = 0;
 };
 
+// The rate at which the PC's timer channels count, in Hz.
+inline constexpr uint32_t kTimerHz = 1193180;
+// Flag bits that only a 80486 or later can change: alignment check (bit 18) and identification
+// (bit 21).
+inline constexpr uint32_t kAlignmentCheck = 0x40000;
+inline constexpr uint32_t kIdentification = 0x200000;
+
 // Everything the program asks of the PC it runs on: DOS, the BIOS, the mouse driver, the
 // multiplex interrupt, ports, the processor's own features and the compiler's run-time helpers.
 // Two machines stand behind it: the Linux host and a described (simulated) machine.

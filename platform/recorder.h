@@ -16,26 +16,6 @@ class Recorder {
     virtual void record(uint64_t ms, std::string_view line) = 0;
 };
 
-// Keeps every line in memory, for tests.
-class MemoryRecorder : public Recorder {
-  public:
-    struct Entry {
-        uint64_t ms;
-        std::string line;
-    };
-    void record(uint64_t ms, std::string_view line) override {
-        entries.push_back({ms, std::string(line)});
-    }
-
-    // Lines whose operation (first word) is `op`, in order.
-    std::vector<std::string> lines(std::string_view op) const;
-    // Number of lines equal to `line`, or, when `line` has no space, whose operation is `line`.
-    size_t count(std::string_view line) const;
-    // Index of the first entry at or after `from` equal to `line`, or -1.
-    long find(std::string_view line, size_t from = 0) const;
-    std::vector<Entry> entries;
-};
-
 // Writes "<ms> <line>" to a file, folding a run of identical `delay` lines into one line with a
 // count: "<ms> delay 1 x5599" (the time is that of the first of the run).
 class FileRecorder : public Recorder {

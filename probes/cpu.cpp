@@ -4,14 +4,9 @@
 
 namespace orb {
 
-uint8_t cpu_type = 0;
-uint8_t fpu_type = 0;
-
 namespace {
 
-constexpr uint16_t kHighNibble = 0xF000;       // flags bits 12-15
-constexpr uint32_t kAlignmentCheck = 0x40000;  // flags bit 18
-constexpr uint32_t kIdentification = 0x200000; // flags bit 21
+constexpr uint16_t kHighNibble = 0xF000; // flags bits 12-15
 
 // Module data of the identification, as the classic routine kept it.
 uint16_t fpScratch = 0;
@@ -73,8 +68,6 @@ uint16_t cputype(Machine& machine) {
     uint8_t cpuClass = processorClass(machine, savedFlags);
     uint8_t fpuKind = coprocessorKind(machine, cpuClass);
     machine.loadFlags16(savedFlags);
-    cpu_type = cpuClass;
-    fpu_type = fpuKind;
     return static_cast<uint16_t>(cpuClass << 8 | fpuKind);
 }
 

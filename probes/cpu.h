@@ -6,10 +6,6 @@
 
 namespace orb {
 
-// The processor module's public bytes, written only by cputype.
-extern uint8_t cpu_type;
-extern uint8_t fpu_type;
-
 // Processor class in the high byte, coprocessor kind in the low byte. Leaves the caller's flags
 // as they were.
 uint16_t cputype(Machine& machine);

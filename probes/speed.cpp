@@ -6,7 +6,6 @@ namespace orb {
 
 namespace {
 
-constexpr uint32_t kTimerHz = 1193180;
 constexpr uint32_t kTimedInstructions = 20;
 
 // Channel 2, low byte then high byte, mode 4 (software-triggered strobe), binary.

@@ -1,3 +1,4 @@
+#include "core/helpers.h"
 #include "platform/runtime.h"
 #include "savers/savers.h"
 
@@ -5,9 +6,8 @@ namespace orb {
 
 SaverResult runBarsSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     for (int16_t s = 200; s < 600; s = static_cast<int16_t>(s + 4)) {
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 15) colour = 2;
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        stepColour(colour);
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         if (s == 340) {
             gfx.setfillstyle(SOLID_FILL, 4);
             gfx.bar(0, 0, 800, 600);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/helpers.h"
 #include "savers/savers.h"
 
 namespace orb {
@@ -19,13 +20,12 @@ SaverResult runCounterScreen(Machine& machine, Graphics& gfx, ViewState& view, i
     int16_t x = 20;
     int16_t y = 40;
     for (int16_t pair = 1; pair < 600; ++pair) {
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         view.counterScreenValue = static_cast<int16_t>(view.counterScreenValue + 1);
         if (view.counterScreenValue == 256) view.counterScreenValue = 1;
         const std::string number = std::to_string(view.counterScreenValue);
         const std::string glyph(1, static_cast<char>(view.counterScreenValue));
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 15) colour = 2;
+        stepColour(colour);
 
         gfx.setcolor(colour);
         gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);

@@ -20,9 +20,8 @@ void solidEllipse(Machine& machine, Graphics& gfx, int xBound, int yBound, int c
 SaverResult runEllipseSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     for (int16_t pass = 1; pass < 130; ++pass) {
         // This saver wraps at 14: its colours stay within 1 to 14.
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 14) colour = 2;
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        stepColour(colour, 14, 2);
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         const int c = colour;
         solidEllipse(machine, gfx, view.maxX - 20, view.maxY - 20, c, 10, 12);
         solidEllipse(machine, gfx, view.maxX - 30, view.maxY - 30, c - 1, 5, 6);

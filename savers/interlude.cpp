@@ -3,12 +3,6 @@
 
 namespace orb {
 
-bool saverKeyWaiting(Machine& machine) {
-    // Any non-zero answer counts: a zero-valued key or a break (-1) and a key with the top bit
-    // set would otherwise sit unread at the head of the buffer and no later key could stop us.
-    return machine.bioskey(1) != 0;
-}
-
 Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view) {
     int16_t colour = 2;
     for (int16_t disc = 1; disc < 340; ++disc) {
@@ -17,8 +11,7 @@ Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view) {
         machine.delay(1);
         gfx.setcolor(colour);
         gfx.setfillstyle(SOLID_FILL, colour);
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 16) colour = 1;
+        stepColour(colour, 16, 1);
         gfx.fillellipse(x, y, 25, 25);
     }
     // Larger than any of our screens; the surface clips the rest.

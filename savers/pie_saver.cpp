@@ -1,3 +1,4 @@
+#include "core/helpers.h"
 #include "savers/savers.h"
 
 namespace orb {
@@ -6,9 +7,8 @@ SaverResult runPieSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_
     const int r = view.randomValue;
     const int f = view.randomFifteenth;
     for (int16_t s = 200; s < 600; s = static_cast<int16_t>(s + 10)) {
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 15) colour = 2;
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        stepColour(colour);
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         const int c = colour;
         gfx.setcolor(15);
         gfx.setfillstyle(HATCH_FILL, c);

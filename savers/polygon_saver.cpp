@@ -1,3 +1,4 @@
+#include "core/helpers.h"
 #include "platform/runtime.h"
 #include "savers/savers.h"
 
@@ -19,12 +20,11 @@ int corner(int value) {
 
 SaverResult runPolygonSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     for (int16_t s = 200; s < 321; s = static_cast<int16_t>(s + 12)) {
-        colour = static_cast<int16_t>(colour + 1);
-        if (colour == 15) colour = 2;
+        stepColour(colour);
         gfx.setcolor(colour);
         if (s == 320 && runCounterScreen(machine, gfx, view, colour) == SaverResult::Stopped)
             return SaverResult::Stopped;
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         // The counter screen has moved the colour counter on.
         const int c = colour;
         int r = view.randomValue;

@@ -9,8 +9,11 @@ namespace orb {
 
 enum class SaverResult { Completed, Stopped };
 
-// The savers' key test: a key is waiting (bioskey 1).
-bool saverKeyWaiting(Machine& machine);
+// The colour counter moves on by one; reaching `wrapAt` it starts again at `restart`.
+inline void stepColour(int16_t& colour, int16_t wrapAt = 15, int16_t restart = 2) {
+    colour = static_cast<int16_t>(colour + 1);
+    if (colour == wrapAt) colour = restart;
+}
 
 // The 339 discs, then Step::HelpScreen when helpRequested, else Step::SaverRotation.
 Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view);

@@ -36,7 +36,7 @@ SaverResult runBlock(Machine& machine, Graphics& gfx, const ViewState& view, int
                      int16_t& parity, Position& pos) {
     parity = static_cast<int16_t>(parity + 1);
     if (colour > 14) colour = 2;
-    if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+    if (keyWaiting(machine)) return SaverResult::Stopped;
     const int c = colour;
     if (parity == 2) {
         Position p = randomPosition(machine, view.maxX - 20, view.maxY - 20);
@@ -71,7 +71,7 @@ SaverResult runStarfieldSaver(Machine& machine, Graphics& gfx, ViewState& view, 
     int16_t parity = 0;
     Position pos;
     for (int16_t star = 0; star < 15000; ++star) {
-        if (saverKeyWaiting(machine)) return SaverResult::Stopped;
+        if (keyWaiting(machine)) return SaverResult::Stopped;
         inBlock = static_cast<int16_t>(inBlock + 1);
         if (inBlock == 500) {
             inBlock = 0;

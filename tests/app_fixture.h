@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
-#include "app/start_up.h"
-#include "platform/recorder.h"
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "app/run_program.h"
+#include "counting_machine.h"
+#include "memory_recorder.h"
 #include "platform/runtime.h"
 #include "platform/sim/sim_machine.h"
 
@@ -78,7 +80,7 @@ inline uint16_t letterKey(char c) {
 
 // One whole run of the program on a described machine, with every call recorded.
 struct Session {
-    SimMachine machine;
+    CountingMachine machine;
     MemoryRecorder rec;
     Graphics gfx;
     Program program;

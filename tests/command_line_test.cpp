@@ -4,6 +4,7 @@
 
 #include "app_fixture.h"
 #include "core/helpers.h"
+#include "memory_recorder.h"
 #include "platform/runtime.h"
 
 namespace orb {

@@ -10,7 +10,7 @@
 
 #include "core/records.h"
 #include "graphics/graphics.h"
-#include "platform/recorder.h"
+#include "memory_recorder.h"
 #include "platform/sim/sim_machine.h"
 
 namespace orb {

@@ -8,6 +8,7 @@
 #include "dashboard/clock_line.h"
 #include "dashboard/info_panel.h"
 #include "graphics/png.h"
+#include "memory_recorder.h"
 #include "tests/dashboard_rig.h"
 
 namespace orb {

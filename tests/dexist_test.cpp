@@ -66,7 +66,7 @@ TEST(Dexist, AnswersFromEquipmentIoctlAndDisketteRead) {
         MachineDescription d;
         d.equipment = c.equipment;
         if (c.described) d.drives.push_back({c.described, {c.state}});
-        SimMachine machine(d, {});
+        CountingMachine machine(d);
         EXPECT_EQ(dexist(machine, c.asked), c.expected) << c.name;
         EXPECT_EQ(machine.calls.ioctl, c.ioctl) << c.name;
         EXPECT_EQ(machine.calls.disketteReads, c.reads) << c.name;
@@ -75,7 +75,7 @@ TEST(Dexist, AnswersFromEquipmentIoctlAndDisketteRead) {
 
 TEST(Dexist, NonLettersCallNoService) {
     MachineDescription d = machineWith("ABC");
-    SimMachine machine(d, {});
+    CountingMachine machine(d);
     for (char c : std::string("019@[`{ -\\") + '\0' + '\x80' + '\xC1' + '\xFF') {
         EXPECT_EQ(dexist(machine, c), 0) << int(static_cast<uint8_t>(c));
     }
@@ -91,7 +91,7 @@ TEST(Dexist, AsksAgainAtEveryCall) {
     DriveState removed = withDiskette(0x80);
     removed.fromMs = 1000;
     d.drives.push_back({'A', {localDrive(), removed}});
-    SimMachine machine(d, {});
+    CountingMachine machine(d);
     EXPECT_EQ(dexist(machine, 'A'), 1);
     machine.delay(1000);
     EXPECT_EQ(dexist(machine, 'A'), 0);

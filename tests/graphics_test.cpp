@@ -12,7 +12,7 @@
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
 #include "graphics/png.h"
-#include "platform/recorder.h"
+#include "memory_recorder.h"
 #include "platform/sim/sim_machine.h"
 
 namespace orb {

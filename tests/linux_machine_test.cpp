@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "memory_recorder.h"
+#include "platform/linux/host_drives.h"
 #include "platform/linux/host_facts.h"
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/timed_call.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "memory_recorder.h"
 
 namespace orb {
 namespace {

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/linux/host_drives.h"
 #include "platform/linux/mount_table.h"
 
 namespace orb {

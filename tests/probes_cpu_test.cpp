@@ -74,15 +74,11 @@ TEST(ProbesCpu, IdentifiesEachDescribedProcessor) {
         MachineDescription d;
         d.processor = c.processor;
         ProbeMachine machine(d);
-        cpu_type = 0xEE;
-        fpu_type = 0xEE;
 
         uint16_t result = cputype(machine);
 
         EXPECT_EQ(result >> 8, c.cpuClass);
         EXPECT_EQ(result & 0xFF, c.fpuKind);
-        EXPECT_EQ(cpu_type, c.cpuClass);
-        EXPECT_EQ(fpu_type, c.fpuKind);
         EXPECT_EQ(processorName(static_cast<int16_t>(c.cpuClass)), c.name);
         EXPECT_EQ(
             coprocessorSuffix(static_cast<int16_t>(c.cpuClass), static_cast<int16_t>(c.fpuKind)),

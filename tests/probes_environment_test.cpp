@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/labels.h"
+#include "probes/cdrom.h"
 #include "probes/iswin.h"
 #include "tests/probes_machine.h"
 

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/sim_machine.h"
+#include "counting_machine.h"
 
 namespace orb {
 
 // A described machine that keeps a log of what the probes asked of it, and that can answer as a
 // host does (its own clock figure, a wide extended-memory figure, a DOS answer of its choice).
-class ProbeMachine : public SimMachine {
+class ProbeMachine : public CountingMachine {
   public:
     struct InterruptCall {
         int number;
@@ -20,11 +20,11 @@ class ProbeMachine : public SimMachine {
     };
 
     explicit ProbeMachine(MachineDescription description)
-        : SimMachine(std::move(description), {}) {}
+        : CountingMachine(std::move(description)) {}
 
     void interrupt(int number, Registers& regs) override {
         Registers in = regs;
-        if (!(serve && serve(number, regs))) SimMachine::interrupt(number, regs);
+        if (!(serve && serve(number, regs))) CountingMachine::interrupt(number, regs);
         interrupts.push_back({number, in, regs});
     }
     uint8_t inport(uint16_t port) override {

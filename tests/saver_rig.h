@@ -9,7 +9,7 @@
 #include "core/records.h"
 #include "graphics/graphics.h"
 #include "graphics/png.h"
-#include "platform/recorder.h"
+#include "memory_recorder.h"
 #include "platform/runtime.h"
 #include "platform/sim/sim_machine.h"
 #include "savers/savers.h"

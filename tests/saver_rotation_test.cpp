@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/helpers.h"
 #include "saver_rig.h"
 
 namespace orb {
@@ -79,9 +80,9 @@ TEST(SaverRotation, AnyWaitingKeyEndsIt) {
 
 TEST(SaverRotation, KeyWaitingAnswersForAnyNonZeroPoll) {
     SaverRig rig;
-    EXPECT_FALSE(saverKeyWaiting(rig.machine));
+    EXPECT_FALSE(keyWaiting(rig.machine));
     rig.machine.pushKey(0x0000);
-    EXPECT_TRUE(saverKeyWaiting(rig.machine));
+    EXPECT_TRUE(keyWaiting(rig.machine));
     EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
 }
 

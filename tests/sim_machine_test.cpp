@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/recorder.h"
+#include "counting_machine.h"
+#include "memory_recorder.h"
 #include "platform/sim/description.h"
 #include "platform/sim/sim_machine.h"
 
@@ -156,8 +157,9 @@ TEST(SimMachineServices, DriveAnswersChangeAtTheirTime) {
     EXPECT_EQ(show(r), show(regs(1, 1213, 512, 2847)));
 }
 
-TEST(SimMachineServices, CountsTheCallsAsked) {
-    SimMachine machine(officeMachine(), {});
+// The counts that the tests' CountingMachine keeps, which tests of "no DOS call was made" rely on.
+TEST(CountingMachine, CountsTheCallsAsked) {
+    CountingMachine machine(officeMachine());
     auto call = [&machine](int number, uint64_t ax, uint64_t bx = 0, uint64_t dx = 0) {
         Registers r = regs(ax, bx, 0, dx);
         machine.interrupt(number, r);
@@ -426,7 +428,6 @@ TEST(SimMachineRuntime, DrivesOutputAndCommandLine) {
     machine.setdisk(2);
     EXPECT_EQ(machine.getdisk(), 2);
     machine.writeStdout("graphics error\n");
-    EXPECT_EQ(machine.output(), "graphics error\n");
     EXPECT_EQ(rec.lines("setdisk"), std::vector<std::string>{"setdisk 2"});
     EXPECT_EQ(rec.lines("stdout"), std::vector<std::string>{"stdout \"graphics error\\x0A\""});
     EXPECT_EQ(machine.commandLine(), (std::vector<std::string>{"D:\\TOOLS\\ORB.EXE", "c", "s"}));

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/linux/mount_table.h"
@@ -11,5 +12,12 @@ struct HostDriveTable {
     std::vector<HostDrive> drives;
 };
 HostDriveTable readHostDriveTable();
+
+// The drive letters of this host: A:/B: from the floppy devices, C: the filesystem of "/", then the
+// other mounted filesystems a user would recognise, in mount order, once each.
+std::vector<HostDrive> hostDrives();
+// For `orb --drives`: a header, then one line a drive ("C:  /  /dev/vda1  ext4  local  -") in
+// padded columns, each field escaped as /proc/self/mountinfo escapes it.
+std::string describeDrives(const std::vector<HostDrive>& drives);
 
 } // namespace orb

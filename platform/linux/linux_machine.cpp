@@ -111,12 +111,16 @@ LocalTime LinuxMachine::localtime(int64_t seconds) {
     return out;
 }
 
-int LinuxMachine::getdisk() {
-    if (impl_->currentDisk) return *impl_->currentDisk;
+int LinuxMachine::Impl::currentDrive() {
+    if (currentDisk) return *currentDisk;
     std::string cwd = workingDirectory();
-    impl_->refreshDrives();
-    DrivePath where = locatePath(impl_->table.mounts, impl_->table.drives, cwd);
+    refreshDrives();
+    DrivePath where = locatePath(table.mounts, table.drives, cwd);
     return where.letter ? where.letter - 'A' : 2;
+}
+
+int LinuxMachine::getdisk() {
+    return impl_->currentDrive();
 }
 
 void LinuxMachine::setdisk(int drive) {

@@ -8,24 +8,6 @@
 
 namespace orb {
 
-// One drive letter of the Linux host.
-struct HostDrive {
-    char letter = 'C';
-    std::string mountPoint; // "/" for C:; the device for A:/B: ("/dev/fd0")
-    std::string device;     // the mounted source ("/dev/sda1", "server:/export")
-    std::string fsType;     // "ext4", "nfs4", "iso9660", "floppy"
-    bool remote = false;    // network filesystem: the IOCTL remote bit
-    bool optical = false;   // optical drive (/dev/sr*): answers the CD-ROM check
-    bool floppy = false;    // A:/B:
-};
-
-// The drive letters of this host: A:/B: from the floppy devices, C: the filesystem of "/", then the
-// other mounted filesystems a user would recognise, in mount order, once each.
-std::vector<HostDrive> hostDrives();
-// For `orb --drives`: a header, then one line a drive ("C:  /  /dev/vda1  ext4  local  -") in
-// padded columns, each field escaped as /proc/self/mountinfo escapes it.
-std::string describeDrives(const std::vector<HostDrive>& drives);
-
 // The Linux host as the program's PC, in real time.
 class LinuxMachine : public Machine {
   public:

@@ -29,6 +29,14 @@ struct LinuxMachine::Impl {
     void refreshDrives();
     const HostDrive* drive(int number); // 1 = A
     std::optional<int> currentDisk;     // set by setdisk
+    int currentDrive();                 // 0 = A: setdisk's, else the working directory's
+
+    // The interrupt services, a file each.
+    void equipment(Registers& regs);  // 11h
+    void baseMemory(Registers& regs); // 12h
+    void diskette(Registers& regs);   // 13h
+    void dos(Registers& regs);        // 21h
+    void multiplex(Registers& regs);  // 2Fh
 
     uint8_t cmosIndex = 0;
 

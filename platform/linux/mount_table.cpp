@@ -157,19 +157,31 @@ bool driveMounted(const HostDrive& drive) {
     return !drive.mountPoint.empty() && drive.mountPoint != drive.device;
 }
 
-std::vector<HostDrive> assignDrives(const std::vector<MountEntry>& mounts,
-                                    const std::vector<std::string>& floppyDevices,
-                                    const std::vector<std::string>& opticalDevices) {
+namespace {
+
+// The letters given so far, and the filesystems they were given for.
+struct LetterAssignment {
     std::vector<HostDrive> drives;
-    std::vector<const MountEntry*> given; // the filesystems that have a letter
+    std::vector<const MountEntry*> given;
+    std::set<std::string> opticalMounted;
+    char next = 'D';
+};
 
-    // A removable device is its own drive, whether or not a medium is mounted from it.
-    auto firstMountOf = [&](const std::string& device) -> const MountEntry* {
-        for (const MountEntry& m : mounts)
-            if (m.source == device) return &m;
-        return nullptr;
-    };
+// A removable device is its own drive, whether or not a medium is mounted from it.
+const MountEntry* firstMountOf(const std::vector<MountEntry>& mounts, const std::string& device) {
+    for (const MountEntry& m : mounts)
+        if (m.source == device) return &m;
+    return nullptr;
+}
 
+bool alreadyGiven(const LetterAssignment& a, const MountEntry& m) {
+    return std::any_of(a.given.begin(), a.given.end(),
+                       [&](const MountEntry* g) { return sameDevice(*g, m); });
+}
+
+// A: and B:, the first two diskette devices.
+void giveDiskettes(LetterAssignment& a, const std::vector<MountEntry>& mounts,
+                   const std::vector<std::string>& floppyDevices) {
     char letter = 'A';
     for (size_t i = 0; i < floppyDevices.size() && i < 2; ++i) {
         HostDrive d;
@@ -178,17 +190,20 @@ std::vector<HostDrive> assignDrives(const std::vector<MountEntry>& mounts,
         d.floppy = true;
         d.mountPoint = d.device;
         d.fsType = "floppy";
-        if (const MountEntry* m = firstMountOf(d.device)) {
+        if (const MountEntry* m = firstMountOf(mounts, d.device)) {
             d.mountPoint = m->mountPoint;
             d.fsType = m->fsType;
-            given.push_back(m);
+            a.given.push_back(m);
         }
-        drives.push_back(d);
+        a.drives.push_back(d);
     }
+}
 
+// C:, the filesystem mounted at "/" (the last one is on top); always given.
+void giveRoot(LetterAssignment& a, const std::vector<MountEntry>& mounts) {
     const MountEntry* root = nullptr;
     for (const MountEntry& m : mounts)
-        if (m.mountPoint == "/") root = &m; // the last one is on top
+        if (m.mountPoint == "/") root = &m;
     HostDrive c;
     c.letter = 'C';
     c.mountPoint = "/";
@@ -196,46 +211,59 @@ std::vector<HostDrive> assignDrives(const std::vector<MountEntry>& mounts,
         c.device = root->source;
         c.fsType = root->fsType;
         c.remote = remoteType(root->fsType);
-        given.push_back(root);
+        a.given.push_back(root);
     }
-    drives.push_back(c);
+    a.drives.push_back(c);
+}
 
-    auto alreadyGiven = [&](const MountEntry& m) {
-        return std::any_of(given.begin(), given.end(),
-                           [&](const MountEntry* g) { return sameDevice(*g, m); });
-    };
-
-    letter = 'D';
-    std::set<std::string> opticalMounted;
+// D: onwards: the other filesystems a user would recognise, in mount order, one letter each.
+void giveOtherMounts(LetterAssignment& a, const std::vector<MountEntry>& mounts,
+                     const std::vector<std::string>& floppyDevices) {
     for (const MountEntry& m : mounts) {
-        if (letter > 'Z') break;
+        if (a.next > 'Z') break;
         MountKind kind = classify(m);
-        if (kind == MountKind::Ignored || alreadyGiven(m)) continue;
+        if (kind == MountKind::Ignored || alreadyGiven(a, m)) continue;
         if (std::find(floppyDevices.begin(), floppyDevices.end(), m.source) != floppyDevices.end())
             continue;
         HostDrive d;
-        d.letter = letter++;
+        d.letter = a.next++;
         d.mountPoint = m.mountPoint;
         d.device = m.source;
         d.fsType = m.fsType;
         d.remote = kind == MountKind::Remote;
         d.optical = kind == MountKind::Optical;
-        if (d.optical) opticalMounted.insert(m.source);
-        given.push_back(&m);
-        drives.push_back(d);
+        if (d.optical) a.opticalMounted.insert(m.source);
+        a.given.push_back(&m);
+        a.drives.push_back(d);
     }
+}
+
+// Then the optical drives with no medium mounted, which still answer the CD-ROM check.
+void giveEmptyOpticalDrives(LetterAssignment& a, const std::vector<std::string>& opticalDevices) {
     for (const std::string& device : opticalDevices) {
-        if (letter > 'Z') break;
-        if (opticalMounted.count(device)) continue;
+        if (a.next > 'Z') break;
+        if (a.opticalMounted.count(device)) continue;
         HostDrive d;
-        d.letter = letter++;
+        d.letter = a.next++;
         d.mountPoint = device;
         d.device = device;
         d.fsType = "cdrom";
         d.optical = true;
-        drives.push_back(d);
+        a.drives.push_back(d);
     }
-    return drives;
+}
+
+} // namespace
+
+std::vector<HostDrive> assignDrives(const std::vector<MountEntry>& mounts,
+                                    const std::vector<std::string>& floppyDevices,
+                                    const std::vector<std::string>& opticalDevices) {
+    LetterAssignment a;
+    giveDiskettes(a, mounts, floppyDevices);
+    giveRoot(a, mounts);
+    giveOtherMounts(a, mounts, floppyDevices);
+    giveEmptyOpticalDrives(a, opticalDevices);
+    return a.drives;
 }
 
 std::vector<HostDrive> keepLetters(const std::vector<HostDrive>& before,

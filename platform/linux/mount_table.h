@@ -3,9 +3,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/linux_machine.h"
-
 namespace orb {
+
+// One drive letter of the Linux host.
+struct HostDrive {
+    char letter = 'C';
+    std::string mountPoint; // "/" for C:; the device for A:/B: ("/dev/fd0")
+    std::string device;     // the mounted source ("/dev/sda1", "server:/export")
+    std::string fsType;     // "ext4", "nfs4", "iso9660", "floppy"
+    bool remote = false;    // network filesystem: the IOCTL remote bit
+    bool optical = false;   // optical drive (/dev/sr*): answers the CD-ROM check
+    bool floppy = false;    // A:/B:
+};
 
 // One line of /proc/self/mountinfo.
 struct MountEntry {

@@ -4,15 +4,13 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/runtime.h"
 #include "platform/sim/civil_time.h"
 
 namespace orb {
 
 namespace {
 
-constexpr uint32_t kAlignmentCheck = 0x40000;
-constexpr uint32_t kIdentification = 0x200000;
-constexpr uint64_t kTimerHz = 1193180;
 constexpr uint64_t kFrameMs = 16; // a window is shown at most about 60 times a second
 
 // Bit 1 of the flags always reads 1, bits 3 and 5 always 0.
@@ -147,10 +145,9 @@ struct SimMachine::Impl : DisplayInput {
             r.ax = d.environment.dosMajor | (uint64_t{d.environment.dosMinor} << 8);
             return;
         case 0x36: {
-            ++machine.calls.freeSpace;
             const DriveState* s = driveState(dosLetter(r.dl()));
-            if (!s || s->sectorsPerCluster == 0xFFFF) {
-                r.ax = 0xFFFF;
+            if (!s || s->sectorsPerCluster == kDriveRefused) {
+                r.ax = kDriveRefused;
                 return;
             }
             r.ax = s->sectorsPerCluster;
@@ -162,7 +159,6 @@ struct SimMachine::Impl : DisplayInput {
         case 0x44:
             if (r.al() != 0x09) return;
             {
-                ++machine.calls.ioctl;
                 const DriveState* s = driveState(dosLetter(r.bl()));
                 if (!s || s->ioctlFails) {
                     r.ax = 0x000F; // invalid drive
@@ -199,7 +195,6 @@ struct SimMachine::Impl : DisplayInput {
 
     void diskette(Registers& r) {
         if (r.ah() != 0x02) return;
-        ++machine.calls.disketteReads;
         uint8_t status = 0x80; // time-out: no such drive
         if (r.dl() <= 1) {
             if (const DriveState* s = driveState(static_cast<char>('A' + r.dl())))
@@ -220,11 +215,9 @@ struct SimMachine::Impl : DisplayInput {
             answer = &e.windows1600;
             break;
         case 0x1605:
-            ++machine.calls.broadcasts1605;
             answer = &e.windows1605;
             break;
         case 0x1606:
-            ++machine.calls.broadcasts1606;
             answer = &e.windows1606;
             break;
         case 0x1500:
@@ -274,7 +267,6 @@ void SimMachine::interrupt(int number, Registers& regs) {
         impl_->dos(regs);
         break;
     case 0x11:
-        ++calls.equipment;
         regs.ax = description_.equipment;
         break;
     case 0x12:
@@ -451,7 +443,6 @@ void SimMachine::setdisk(int drive) {
 }
 
 void SimMachine::writeStdout(std::string_view text) {
-    output_ += text;
     if (tracing()) trace("stdout " + quoted(text));
 }
 

@@ -43,14 +43,7 @@ class SimMachine : public Machine {
     void enterGraphics(int width, int height) override;
     void leaveGraphics() override;
 
-    // What the program wrote to standard output, for tests.
-    const std::string& output() const { return output_; }
     const MachineDescription& description() const { return description_; }
-    // Counters of the services asked, for tests ("no DOS call was made").
-    struct Calls {
-        int ioctl = 0, disketteReads = 0, equipment = 0, freeSpace = 0, broadcasts1605 = 0,
-            broadcasts1606 = 0;
-    } calls;
 
   protected:
     void wait(uint64_t ms) override;
@@ -62,7 +55,6 @@ class SimMachine : public Machine {
     MachineDescription description_;
     std::vector<std::string> args_;
     std::unique_ptr<Display> display_;
-    std::string output_;
     std::unique_ptr<Impl> impl_;
 };
 
