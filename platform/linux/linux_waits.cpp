@@ -107,20 +107,22 @@ bool LinuxMachine::blockUntil(uint64_t logicalNs) {
     for (;;) {
         uint64_t real = m.realNs();
         if (real >= logicalNs) return true;
+        checkQuitAfter(); // a signal that came before the block ends the run now
         if (m.display) {
             takeInput(timeoutMs(logicalNs - real));
             if (m.woken) return false;
         } else {
             sleepFor(logicalNs - real);
         }
-        checkQuitAfter();
     }
 }
 
 void LinuxMachine::wait(uint64_t ms) {
     Impl& m = *impl_;
-    checkQuitAfter();
-    m.logicalNs = m.logicalNow(); // fallen too far behind: the lost time is given up
+    // The real clock is read once here and once to check the quit time: the idle cycle waits a
+    // thousand times a second.
+    uint64_t real = m.realNs();
+    if (real > m.logicalNs + kSlackNs) m.logicalNs = real - kSlackNs; // the lost time is given up
     uint64_t drawnAt = m.logicalNs;
     uint64_t until = drawnAt + ms * kMs;
     if (quitAfter()) until = std::min(until, std::max(*quitAfter() * kMs, drawnAt));
@@ -131,11 +133,12 @@ void LinuxMachine::wait(uint64_t ms) {
         if (at <= until) {
             if (!blockUntil(at)) return;
             m.present(*this, at);
+            real = m.realNs();
         }
     }
     // Short waits pass at once while the clock is a little ahead; then one block lets real time
     // catch up. A key or a click ends the wait early with the clock pulled back.
-    if (until > m.realNs() + kSlackNs && !blockUntil(until)) return;
+    if (until > real + kSlackNs && !blockUntil(until)) return;
     m.logicalNs = until;
     checkQuitAfter();
 }
