@@ -108,14 +108,15 @@ if command -v perf >/dev/null; then
         awk -F, '{printf "orb --version CPU (perf task-clock, mean of 50): %.2f ms\n", $1}'
 fi
 
-# Latency from a key to the next frame: strace's times of the X connection becoming readable
-# (the poll that returns with the key) and of the next image put (a write to the connection).
+# Latency from a key to the next frame: strace's times of reading the KeyPress event (X event
+# type 2) and of the next MIT-SHM PutImage request (major opcode 130, minor 3, as Xvfb numbers
+# the extension) written to the connection. Each key 'c' draws the dashboard of C: anew.
 "$orb" --quit-after 60000 C >/dev/null 2>&1 &
 orb_pid=$!
 pids+=($orb_pid)
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^ORB$' | head -1)
 sleep 2
-strace -f -ttt -e trace=poll,writev,write,sendmsg -p $orb_pid -o "$work/strace" &
+strace -f -ttt -e trace=recvmsg,writev -p $orb_pid -o "$work/strace" 2>/dev/null &
 strace_pid=$!
 sleep 1
 for _ in $(seq 15); do
@@ -125,9 +126,9 @@ done
 kill $strace_pid
 sleep 0.5
 kill $orb_pid 2>/dev/null
-# A poll that returned 1 after a wait opens an event; the first writev after it closes it.
-awk '/poll\(/ && /= 1 / {if (start == 0) start = $2; next}
-     /writev\(|sendmsg\(|write\(/ && start > 0 {print ($2 - start) * 1000; start = 0}' "$work/strace" |
-    sort -n >"$work/latency"
+awk '/recvmsg\(/ && /iov_base="\\(002|2[^0-7])/ {start = $2; next}
+     /writev\(/ && /iov_base="\\202\\3/ && start > 0 {print ($2 - start) * 1000; start = 0}' \
+    "$work/strace" | sort -n >"$work/latency"
 n=$(wc -l <"$work/latency")
 echo "key to next frame, ms (median of $n): $(awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}' "$work/latency")"
+echo "  all: $(tr '\n' ' ' <"$work/latency")"
