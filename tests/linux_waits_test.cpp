@@ -12,7 +12,7 @@ namespace orb {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kSlack = 80 * kMs;
+constexpr uint64_t kSlack = 100 * kMs;
 
 // Real time and what the display saw, shared with the test.
 struct FakeWorld {
@@ -71,8 +71,8 @@ TEST(LinuxWaits, AnIdleCycleTakesExactlyItsNominalTimeInAFewBlocks) {
     }
     EXPECT_EQ(machine->nowMs() - start, 5599u);
     // One block per slack's worth of waits, not one per wait.
-    EXPECT_LE(world.blocks, 5599 / 80 + 2);
-    EXPECT_GE(world.blocks, 5599 / 80 - 1);
+    EXPECT_LE(world.blocks, 5599 / 100 + 2);
+    EXPECT_GE(world.blocks, 5599 / 100 - 1);
 }
 
 TEST(LinuxWaits, TheClockNeverRunsBehindTheNominalWaits) {

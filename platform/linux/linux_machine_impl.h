@@ -9,7 +9,7 @@
 
 namespace orb {
 
-constexpr uint64_t kSlackNs = 80'000'000;
+constexpr uint64_t kSlackNs = 100'000'000;
 
 inline uint64_t monotonicNs() {
     timespec now{};
