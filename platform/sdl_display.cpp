@@ -123,7 +123,8 @@ class SdlDisplay : public Display {
                 poll(&connection, 1, timeoutMs); // a signal ends it early: the caller looks why
             }
         } else if (!queued) {
-            SDL_WaitEventTimeout(nullptr, timeoutMs);
+            // SDL's own wait goes on through signals: a short one lets the caller look for them.
+            SDL_WaitEventTimeout(nullptr, std::min(timeoutMs, 250));
         }
         pump(input);
     }
