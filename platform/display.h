@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/framebuffer.h"
 
@@ -13,6 +14,13 @@ struct DisplayInput {
     virtual void key(uint16_t biosKey) = 0;              // scan code << 8 | character
     virtual void pointer(int x, int y, int buttons) = 0; // screen coordinates, button bits
     virtual void closed() = 0;                           // the user closed the window
+    // The display ended without the user: the window was destroyed from outside (status 0) or
+    // the display server went away (status 1). `message` is one line for the user.
+    virtual void ended(std::string_view message, int status) {
+        (void)message;
+        (void)status;
+        closed();
+    }
 };
 
 // Shows the framebuffer. Presenting is separate from drawing: the machine's waits call present()

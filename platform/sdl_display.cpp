@@ -1,15 +1,41 @@
-#include <SDL.h>
+#include "platform/sdl_display.h"
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
+#include <poll.h>
 
 #include "orb_icon.h" // generated at build time by tools/icongen
-#include "platform/display.h"
 #include "platform/sdl_input.h"
+
+// Last: Xlib's macros (None, Status, Bool ...) must not meet the program's headers.
+#include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace orb {
 
 namespace {
+
+// The X connection ended under us (the server went away, or another client had it killed).
+// Xlib reports it here; returning, rather than ending the process, leaves the connection dead
+// and every later call on it returns at once.
+bool xConnectionLost = false;
+
+int onXIOError(::Display*) {
+    xConnectionLost = true;
+    return 0;
+}
+
+void onXIOExit(::Display*, void*) {
+    xConnectionLost = true;
+}
+
+// A request on a window that another client destroyed fails; the window's end is reported from
+// its DestroyNotify, and nothing is printed.
+int onXError(::Display*, XErrorEvent*) {
+    return 0;
+}
 
 int buttonBit(uint8_t sdlButton) {
     switch (sdlButton) {
@@ -26,17 +52,30 @@ int buttonBit(uint8_t sdlButton) {
 
 class SdlDisplay : public Display {
   public:
-    SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
-        : window_(window), renderer_(renderer), texture_(texture) {
+    SdlDisplay(SDL_Window* window, SDL_Surface* frame) : window_(window), frame_(frame) {
         for (int i = 0; i < 16; ++i)
-            palette_[i] = 0xFF000000u | uint32_t{kEgaPalette[i].r} << 16 |
-                          uint32_t{kEgaPalette[i].g} << 8 | kEgaPalette[i].b;
+            palette_[i] =
+                SDL_MapRGB(frame_->format, kEgaPalette[i].r, kEgaPalette[i].g, kEgaPalette[i].b);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            xDisplay_ = info.info.x11.display;
+            xWindow_ = info.info.x11.window;
+            XSetIOErrorHandler(onXIOError);
+            XSetIOErrorExitHandler(xDisplay_, onXIOExit, nullptr);
+            XSetErrorHandler(onXError);
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // to see the window destroyed
+        }
     }
 
     ~SdlDisplay() override {
-        SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
+        // A dead connection is left alone: closing it would only report the loss again.
+        if (xConnectionLost) return;
+        SDL_FreeSurface(frame_);
         SDL_DestroyWindow(window_);
+        // A window destroyed from outside fails to be destroyed again: that error is taken here,
+        // while our handler is still in place, not at SDL's closing of the connection.
+        if (xDisplay_) XSync(xDisplay_, False);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         // The window was SDL's only use: shut it down whole, with the session bus it opened.
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -44,6 +83,7 @@ class SdlDisplay : public Display {
 
     void present(const Framebuffer& frame, bool pointerVisible, int pointerX,
                  int pointerY) override {
+        if (xConnectionLost || windowGone_) return;
         if (frame.graphics && !shown_) {
             SDL_ShowWindow(window_); // the window comes up with the first graphics screen
             SDL_RaiseWindow(window_);
@@ -64,9 +104,30 @@ class SdlDisplay : public Display {
             if (!handle(event, input)) return;
         }
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (!xConnectionLost && SDL_PollEvent(&event))
             if (!handle(event, input)) break;
-        if (redraw_) render();
+        if (xConnectionLost) {
+            input.ended("the display went away", 1);
+            return;
+        }
+        if (redraw_ && !windowGone_) render();
+    }
+
+    // Blocks on the X connection itself, so nothing but input (or a signal) wakes the program.
+    void waitForInput(DisplayInput& input, int timeoutMs) override {
+        bool queued = held_ || xConnectionLost ||
+                      SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+        if (!queued && xDisplay_) {
+            // Events Xlib already read would not wake poll(): look at its queue first.
+            if (XEventsQueued(xDisplay_, QueuedAfterFlush) == 0 && !xConnectionLost) {
+                pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
+                poll(&connection, 1, timeoutMs); // a signal ends it early: the caller looks why
+            }
+        } else if (!queued) {
+            // SDL's own wait goes on through signals: a short one lets the caller look for them.
+            SDL_WaitEventTimeout(nullptr, std::min(timeoutMs, 250));
+        }
+        pump(input);
     }
 
     bool isWindow() const override { return true; }
@@ -77,6 +138,15 @@ class SdlDisplay : public Display {
         switch (event.type) {
         case SDL_QUIT:
             input.closed();
+            break;
+        case SDL_SYSWMEVENT:
+            if (event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                event.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                event.syswm.msg->msg.x11.event.xdestroywindow.window == xWindow_) {
+                windowGone_ = true;
+                input.ended("the window was closed from outside", 0);
+                return false;
+            }
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.closed();
@@ -122,18 +192,17 @@ class SdlDisplay : public Display {
     }
 
     void upload(const Framebuffer& frame) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
         int rows = std::min(frame.height, 480);
         int columns = std::min(frame.width, 640);
+        SDL_LockSurface(frame_);
         for (int y = 0; y < rows; ++y) {
-            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame_->pixels) +
+                                                    y * frame_->pitch);
             const uint8_t* in = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
             for (int x = 0; x < columns; ++x)
                 out[x] = palette_[in[x] & 0x0F];
         }
-        SDL_UnlockTexture(texture_);
+        SDL_UnlockSurface(frame_);
         uploaded_ = frame.generation;
         frameHeight_ = rows;
     }
@@ -156,24 +225,25 @@ class SdlDisplay : public Display {
 
     void render() {
         redraw_ = false;
-        int w = 640, h = 480;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        SDL_Surface* window = SDL_GetWindowSurface(window_);
+        if (!window) return;
+        SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
         if (graphics_) {
-            FrameView view = frameView(w, h);
+            // Whole multiples of the pixel (nearest neighbour): sharp, exact colours.
+            FrameView view = frameView(window->w, window->h);
             SDL_Rect source{0, 0, 640, frameHeight_};
             SDL_Rect target{view.x, view.y, view.w, view.h};
-            SDL_RenderCopy(renderer_, texture_, &source, &target);
+            SDL_BlitScaled(frame_, &source, window, &target);
         }
-        SDL_RenderPresent(renderer_);
+        SDL_UpdateWindowSurface(window_);
     }
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    SDL_Surface* frame_; // 640 x 480 in the window surface's pixel format
     std::array<uint32_t, 16> palette_{};
-    bool shown_ = false, graphics_ = false, redraw_ = false;
+    ::Display* xDisplay_ = nullptr;
+    ::Window xWindow_ = 0;
+    bool shown_ = false, graphics_ = false, redraw_ = false, windowGone_ = false;
     bool pointerShown_ = true;
     uint64_t uploaded_ = UINT64_MAX;
     int frameHeight_ = 480;
@@ -182,10 +252,18 @@ class SdlDisplay : public Display {
     std::optional<SDL_Event> held_;
 };
 
+// SDL's own log lines ("XDG_RUNTIME_DIR is invalid ...") are not for the user: a failure is
+// reported once, by the program, from SDL_GetError.
+void quietLog(void*, int, SDL_LogPriority, const char*) {}
+
 } // namespace
 
-std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& error) {
+    SDL_LogSetOutputFunction(quietLog, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program handles its own signals
+    // The frame is small and changes seldom: the window's own surface (shared memory with the X
+    // server) shows it without loading GL, its threads or its megabytes.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -207,18 +285,17 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                          480 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_STREAMING, 640, 480)
-                                    : nullptr;
-    if (!texture) {
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    SDL_Surface* frame =
+        surface ? SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, surface->format->format)
+                : nullptr;
+    if (!frame) {
         error = SDL_GetError();
-        if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
     SDL_SetWindowMinimumSize(window, 320, 240);
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(kOrbIconPixels), kOrbIconSize, kOrbIconSize, 32, kOrbIconSize * 4,
@@ -227,7 +304,7 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
         SDL_FreeSurface(icon);
     }
     SDL_StopTextInput(); // keys are read as key presses; no input method in between
-    return std::make_unique<SdlDisplay>(window, renderer, texture);
+    return std::make_unique<SdlDisplay>(window, frame);
 }
 
 } // namespace orb

@@ -21,6 +21,7 @@
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/timed_call.h"
 #include "platform/runtime.h"
+#include "platform/sdl_display.h"
 #include "platform/sdl_input.h"
 
 namespace orb {
@@ -489,7 +490,7 @@ void pushButton(Uint32 type, uint8_t button, int x, int y) {
 TEST(LinuxMachineWindow, WindowInputReachesTheMachine) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
-    std::unique_ptr<Display> display = openWindowDisplay("ORB", error);
+    std::unique_ptr<Display> display = openSdlWindow("ORB", error);
     ASSERT_TRUE(display) << error;
     EXPECT_TRUE(display->isWindow());
     Framebuffer frame;
@@ -528,8 +529,7 @@ TEST(LinuxMachineWindow, WindowInputReachesTheMachine) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    // A wait that only makes up for an earlier late wake-up may pass without a pump; within a
-    // few waits the close is seen.
+    // Short waits pass at once while the clock is ahead; the close is seen at the first block.
     EXPECT_THROW(for (int i = 0; i < 100; ++i) machine.delay(5), QuitRequested);
 }
 

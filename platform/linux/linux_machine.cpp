@@ -36,8 +36,9 @@ std::string workingDirectory() {
 } // namespace
 
 LinuxMachine::LinuxMachine(std::string argv0, std::vector<std::string> args,
-                           std::unique_ptr<Display> display)
+                           std::unique_ptr<Display> display, RealClock realClock)
     : impl_(std::make_unique<Impl>()) {
+    impl_->realClock = std::move(realClock);
     impl_->argv0 = std::move(argv0);
     impl_->args = std::move(args);
     impl_->display = std::move(display);
@@ -93,7 +94,13 @@ std::optional<uint64_t> LinuxMachine::wideExtendedMemoryK() {
 }
 
 int64_t LinuxMachine::time() {
-    return static_cast<int64_t>(::time(nullptr));
+    // The calendar follows the logical clock: the wall clock, moved by the clock's lead or lag.
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    int64_t wallNs = int64_t{wall.tv_sec} * 1'000'000'000 + wall.tv_nsec;
+    int64_t lead =
+        static_cast<int64_t>(impl_->logicalNow()) - static_cast<int64_t>(impl_->realNs());
+    return (wallNs + lead) / 1'000'000'000;
 }
 
 LocalTime LinuxMachine::localtime(int64_t seconds) {
@@ -150,18 +157,18 @@ Adapter LinuxMachine::adapter() {
 }
 
 uint64_t LinuxMachine::nowMs() const {
-    return (monotonicNs() - impl_->startNs) / 1'000'000u;
+    return impl_->logicalNow() / 1'000'000u;
 }
 
 void LinuxMachine::enterGraphics(int width, int height) {
     Machine::enterGraphics(width, height);
-    impl_->lastPresentNs = 0; // show the new screen at the next wait
+    impl_->lastPresentNs.reset(); // show the new screen at the next wait
 }
 
 void LinuxMachine::leaveGraphics() {
     // The window stays open, dark, until the program ends.
     Machine::leaveGraphics();
-    impl_->lastPresentNs = 0;
+    impl_->lastPresentNs.reset();
 }
 
 } // namespace orb

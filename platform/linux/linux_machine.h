@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@ namespace orb {
 class LinuxMachine : public Machine {
   public:
     // `argv0`: the executable's path as Linux gave it; `args`: the ORB arguments after it.
-    // `display`: a window, or nullptr for a headless run.
-    LinuxMachine(std::string argv0, std::vector<std::string> args,
-                 std::unique_ptr<Display> display);
+    // `display`: a window, or nullptr for a headless run. `realClock` (tests): the real time in ns
+    // since the start, in place of the monotonic clock; the display then does all the waiting.
+    using RealClock = std::function<uint64_t()>;
+    LinuxMachine(std::string argv0, std::vector<std::string> args, std::unique_ptr<Display> display,
+                 RealClock realClock = nullptr);
     ~LinuxMachine() override;
 
     void interrupt(int number, Registers& regs) override;
@@ -49,6 +53,11 @@ class LinuxMachine : public Machine {
     void waitForKey() override;
 
   private:
+    // Lets real time reach `logicalNs` (blocking on the display, or sleeping without one); false
+    // when a key or a button came first.
+    bool blockUntil(uint64_t logicalNs);
+    void takeInput(int timeoutMs);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -2,11 +2,14 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "platform/linux/host_drives.h"
 #include "platform/linux/linux_machine.h"
 
 namespace orb {
+
+constexpr uint64_t kSlackNs = 100'000'000;
 
 inline uint64_t monotonicNs() {
     timespec now{};
@@ -46,14 +49,27 @@ struct LinuxMachine::Impl {
     uint32_t emulatedFlags = 0x0002; // architectures without x86 flags
     std::optional<uint64_t> clockHz;
 
-    // Waits and the window.
-    uint64_t latenessNs = 0;
-    uint64_t lastPumpNs = 0, lastPresentNs = 0;
+    // The logical clock, in ns since startNs: the nominal waits added up. It runs at most
+    // kSlackNs ahead of the real clock (then a wait blocks) and at most kSlackNs behind it (then
+    // it gives up the lost time); a key or a button pulls it back to real time.
+    RealClock realClock;
+    uint64_t logicalNs = 0;
+    uint64_t realNs() const { return realClock ? realClock() : monotonicNs() - startNs; }
+    uint64_t logicalNow() const;
+
+    // The window: a changed frame is presented when real time reaches the logical time it was
+    // drawn at, at most about 60 times a second.
+    uint64_t lastPumpNs = 0; // real time
+    bool pumped = false;
+    std::optional<uint64_t> lastPresentNs; // logical time of the last frame presented
     uint64_t presentedGeneration = 0;
     bool presentedPointer = false, presentedOnce = false;
-    bool closed = false;
-    void pump(Machine& machine, bool always);
-    void presentIfDue(Machine& machine);
+    bool woken = false;  // a key or a button came in the last take of input
+    bool closed = false; // the window was closed, or the display ended (with a message)
+    std::string endMessage;
+    int endStatus = 0;
+    bool frameChanged(Machine& machine) const;
+    void present(Machine& machine, uint64_t drawnAt);
 };
 
 } // namespace orb

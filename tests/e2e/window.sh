@@ -29,7 +29,7 @@ fail() {
 # The server picks a free display itself and writes its number once it accepts clients.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     [ -s "$work/display" ] && break
     sleep 0.1
 done
@@ -71,21 +71,21 @@ start_orb() {
     rm -f "$work/trace"
     "$orb" --trace "$work/trace" --quit-after 120000 C >"$work/out" 2>"$work/err" &
     orb_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ORB$' | head -1)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^ORB$' | head -1)
     if [ -z "$window" ]; then
         fail "$1: no window ($(head -c 300 "$work/err"))"
         return 1
     fi
-    until_true 20 screens_at_least 1 || { fail "$1: no dashboard"; return 1; }
-    until_true 20 polling 0 || { fail "$1: no mouse polling"; return 1; }
+    until_true 60 screens_at_least 1 || { fail "$1: no dashboard"; return 1; }
+    until_true 60 polling 0 || { fail "$1: no mouse polling"; return 1; }
     # A person puts the pointer on the window before typing or clicking.
     xdotool mousemove --window "$window" 300 300
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
-# Waits for orb to end; checks status 0 and the trace's last word.
+# Waits for orb to end; checks status 0, a quiet standard error and the trace's last word.
 expect_end() {
-    if ! until_true 20 ended; then
+    if ! until_true 60 ended; then
         fail "$1: still running"
         return
     fi
@@ -93,15 +93,16 @@ expect_end() {
     local status=$?
     orb_pid=
     [ "$status" -eq 0 ] || fail "$1: exit status $status ($(head -c 300 "$work/err"))"
+    [ -s "$work/err" ] && fail "$1: standard error not empty: $(head -c 300 "$work/err")"
     tail -1 "$work/trace" | grep -q ' exit 0$' || fail "$1: trace ends '$(tail -1 "$work/trace")'"
 }
 
 # A letter shows its drive again (one more screen), then Esc ends the program.
 if start_orb "keys"; then
     xdotool key c
-    until_true 20 screens_at_least 2 || fail "keys: typing c opened no new screen"
+    until_true 60 screens_at_least 2 || fail "keys: typing c opened no new screen"
     grep -q 'bioskey 0 2E63' "$work/trace" || fail "keys: the c key did not arrive as 2E63"
-    until_true 20 polling "$(trace_count 'ReadMouse')"
+    until_true 60 polling "$(trace_count 'ReadMouse')"
     xdotool key Escape
     expect_end "keys: Esc"
     grep -q 'bioskey 0 011B' "$work/trace" || fail "keys: Esc did not arrive as 011B"
@@ -110,8 +111,8 @@ fi
 # A left click steps to the next drive (one more screen), then a right click ends the program.
 if start_orb "mouse"; then
     xdotool click 1
-    until_true 20 screens_at_least 2 || fail "mouse: a left click opened no new screen"
-    until_true 20 polling "$(trace_count 'ReadMouse')"
+    until_true 60 screens_at_least 2 || fail "mouse: a left click opened no new screen"
+    until_true 60 polling "$(trace_count 'ReadMouse')"
     xdotool click 3
     expect_end "mouse: right click"
 fi

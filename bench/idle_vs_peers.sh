@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Run by hand (not in CI): ORB against conky on the same virtual X server at the same time, for
+# 50 s of idle dashboard (5-55 s) and 60 s of savers (70-130 s); then start-up to the first
+# frame, `orb --version`, and the latency from an X key event to the next frame shown.
+# Usage: bench/idle_vs_peers.sh [ORB_BINARY]   (a release build: build/rel/orb)
+set -u
+orb=$(realpath "${1:-build/rel/orb}")
+for tool in Xvfb xdotool strace; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb xdotool strace)"; exit 1; }
+done
+if ! command -v conky >/dev/null; then
+    sudo_cmd=()
+    [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q conky-std >&2 || exit 1
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+
+tick() { awk '{print $14 + $15}' "/proc/$1/stat"; } # user + system, clock ticks
+field() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
+hz=$(getconf CLK_TCK)
+
+# sample PID: "ticks voluntary-switches" now
+sample() { echo "$(tick "$1") $(field "$1" voluntary_ctxt_switches)"; }
+# report NAME PID FROM TO SECONDS: CPU % and wake-ups a second between two samples
+rate() {
+    read -r t0 w0 <<<"$2"
+    read -r t1 w1 <<<"$3"
+    awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s="$4" -v hz="$hz" \
+        'BEGIN {printf "%.3f %.1f", 100 * t / hz / s, w / s}'
+}
+
+cat >"$work/conky.conf" <<'CONF'
+conky.config = { out_to_x = true, own_window = true, own_window_type = 'normal',
+                 update_interval = 1.0, double_buffer = true, alignment = 'top_left' }
+conky.text = [[
+${time %a %b %d %Y %H:%M:%S}
+CPU ${cpu}% ${cpubar}
+RAM $mem / $memmax ${membar}
+/ ${fs_free /} free ${fs_bar /}
+]]
+CONF
+
+"$orb" --quit-after 135000 C >/dev/null 2>"$work/orb.err" &
+orb_pid=$!
+pids+=($orb_pid)
+conky -q -c "$work/conky.conf" >/dev/null 2>&1 &
+conky_pid=$!
+pids+=($conky_pid)
+
+sleep 5
+o5=$(sample $orb_pid) c5=$(sample $conky_pid)
+sleep 50
+o55=$(sample $orb_pid) c55=$(sample $conky_pid)
+sleep 15
+o70=$(sample $orb_pid) c70=$(sample $conky_pid)
+sleep 60
+o130=$(sample $orb_pid) c130=$(sample $conky_pid)
+orb_rss=$(field $orb_pid VmHWM) conky_rss=$(field $conky_pid VmHWM)
+orb_threads=$(field $orb_pid Threads) conky_threads=$(field $conky_pid Threads)
+wait $orb_pid
+kill $conky_pid 2>/dev/null
+
+read -r oi_cpu oi_wake <<<"$(rate orb "$o5" "$o55" 50)"
+read -r ci_cpu ci_wake <<<"$(rate conky "$c5" "$c55" 50)"
+read -r os_cpu os_wake <<<"$(rate orb "$o70" "$o130" 60)"
+read -r cs_cpu cs_wake <<<"$(rate conky "$c70" "$c130" 60)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+
+printf '%-34s %10s %10s %8s\n' figure orb conky ratio
+printf '%-34s %10s %10s %8s\n' "idle CPU % (5-55 s)" "$oi_cpu" "$ci_cpu" "$(ratio "$oi_cpu" "$ci_cpu")"
+printf '%-34s %10s %10s %8s\n' "idle wake-ups/s" "$oi_wake" "$ci_wake" "$(ratio "$oi_wake" "$ci_wake")"
+printf '%-34s %10s %10s %8s\n' "savers CPU % (70-130 s)" "$os_cpu" "$cs_cpu" "$(ratio "$os_cpu" "$cs_cpu")"
+printf '%-34s %10s %10s %8s\n' "savers wake-ups/s" "$os_wake" "$cs_wake" "$(ratio "$os_wake" "$cs_wake")"
+printf '%-34s %10s %10s %8s\n' "peak RSS kB" "$orb_rss" "$conky_rss" "$(ratio "$orb_rss" "$conky_rss")"
+printf '%-34s %10s %10s\n' "threads" "$orb_threads" "$conky_threads"
+[ -s "$work/orb.err" ] && echo "orb's standard error: $(head -c 300 "$work/orb.err")"
+
+# Whole-process times, median of 21 runs, in ms.
+median_ms() {
+    local times=()
+    for _ in $(seq 21); do
+        local t0 t1
+        t0=$(date +%s%N)
+        "$@" >/dev/null 2>&1
+        t1=$(date +%s%N)
+        times+=($(((t1 - t0) / 1000)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {printf "%.1f", a[int((NR + 1) / 2)] / 1000}'
+}
+# The run ends at its first wait after 1 ms: the first dashboard has been drawn.
+echo "start-up to the first frame, headless (ms): $(median_ms "$orb" --headless --quit-after 1 C)"
+echo "orb --version (ms): $(median_ms "$orb" --version)"
+echo "/bin/true, the same way (ms): $(median_ms /bin/true)"
+if command -v perf >/dev/null; then
+    perf stat -r 50 -x, -e task-clock "$orb" --version 2>&1 >/dev/null |
+        awk -F, '{printf "orb --version CPU (perf task-clock, mean of 50): %.2f ms\n", $1}'
+fi
+
+# Latency from a key to the next frame: strace's times of reading the KeyPress event (X event
+# type 2) and of the next MIT-SHM PutImage request (major opcode 130, minor 3, as Xvfb numbers
+# the extension) written to the connection. Each key 'c' draws the dashboard of C: anew.
+"$orb" --quit-after 60000 C >/dev/null 2>&1 &
+orb_pid=$!
+pids+=($orb_pid)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^ORB$' | head -1)
+sleep 2
+strace -f -ttt -e trace=recvmsg,writev -p $orb_pid -o "$work/strace" 2>/dev/null &
+strace_pid=$!
+sleep 1
+for _ in $(seq 15); do
+    xdotool key --window "$window" c
+    sleep 0.7
+done
+kill $strace_pid
+sleep 0.5
+kill $orb_pid 2>/dev/null
+awk '/recvmsg\(/ && /iov_base="\\(002|2[^0-7])/ {start = $2; next}
+     /writev\(/ && /iov_base="\\202\\3/ && start > 0 {print ($2 - start) * 1000; start = 0}' \
+    "$work/strace" | sort -n >"$work/latency"
+n=$(wc -l <"$work/latency")
+echo "key to next frame, ms (median of $n): $(awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}' "$work/latency")"
+echo "  all: $(tr '\n' ' ' <"$work/latency")"
