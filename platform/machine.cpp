@@ -15,6 +15,7 @@ std::string hex4(int value) {
 int Machine::bioskey(int command) {
     int result = 0;
     if (command == 1) {
+        checkInterrupted();
         pollInput();
         // The run time's int is 16 bits wide: keys of 8000h and above come back negative.
         if (!keys_.empty()) result = keys_.front() == 0 ? -1 : static_cast<int16_t>(keys_.front());

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/linux/linux_machine_impl.h"
 
@@ -17,8 +16,8 @@ void sleepUntil(uint64_t deadlineNs) {
     timespec until{};
     until.tv_sec = static_cast<time_t>(deadlineNs / 1'000'000'000u);
     until.tv_nsec = static_cast<long>(deadlineNs % 1'000'000'000u);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    // A signal ends the sleep early; the caller checks for the end and sleeps again if need be.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
 }
 
 // Window input into the BIOS keyboard buffer and the mouse driver.
@@ -77,6 +76,7 @@ void LinuxMachine::wait(uint64_t ms) {
     uint64_t deadline = monotonicNs() + wanted - madeUp;
     std::optional<uint64_t> quitAt;
     if (quitAfter()) quitAt = m.startNs + *quitAfter() * kMs;
+    traceBeforeBlocking(ms);
     for (;;) {
         m.pump(*this, false);
         m.presentIfDue(*this);
@@ -109,6 +109,7 @@ void LinuxMachine::waitForKey() {
         m.presentIfDue(*this);
         if (!keyBuffer().empty()) return;
     }
+    traceBeforeBlocking(UINT64_MAX);
     sleepUntil(until);
     m.pump(*this, true);
     checkQuitAfter();
