@@ -5,10 +5,12 @@
 namespace orb {
 
 namespace {
+// Four upper-case hex digits; by hand, since the savers poll the keyboard thousands of times a
+// second and a traced poll should cost little more than an untraced one.
 std::string hex4(int value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value) & 0xFFFF);
-    return buf;
+    static const char* digits = "0123456789ABCDEF";
+    unsigned v = static_cast<unsigned>(value) & 0xFFFF;
+    return {digits[v >> 12], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
 }
 } // namespace
 

@@ -32,8 +32,12 @@ FileRecorder::~FileRecorder() {
     finish();
 }
 
-bool FileRecorder::due() const {
-    return buffer_.size() >= kLargeBuffer || coarseMs() - lastWriteMs_ >= kWriteEveryMs;
+bool FileRecorder::due() {
+    // The clock is read every 64 lines: lines come thousands of times a second when many come.
+    if (buffer_.size() >= kLargeBuffer) return true;
+    if (++sinceClock_ < 64) return false;
+    sinceClock_ = 0;
+    return coarseMs() - lastWriteMs_ >= kWriteEveryMs;
 }
 
 void FileRecorder::append(uint64_t ms, std::string_view line, uint64_t count) {
@@ -74,7 +78,10 @@ void FileRecorder::record(uint64_t ms, std::string_view line) {
 void FileRecorder::beforeBlocking(uint64_t ms) {
     // A short wait is one of many (the idle cycle's 1 ms delays): the next line or wait will
     // write the buffer when it is due.
-    if (!buffer_.empty() && (ms >= kWriteEveryMs || due())) writeOut();
+    if (buffer_.empty()) return;
+    if (ms >= kWriteEveryMs || buffer_.size() >= kLargeBuffer ||
+        coarseMs() - lastWriteMs_ >= kWriteEveryMs)
+        writeOut();
 }
 
 void FileRecorder::writeOut() {

@@ -28,7 +28,7 @@ class FileRecorder : public Recorder {
     void append(uint64_t ms, std::string_view line, uint64_t count);
     void endDelayRun();
     void writeOut();
-    bool due() const;
+    bool due();
 
     int fd_;
     bool owned_;
@@ -36,6 +36,7 @@ class FileRecorder : public Recorder {
     int error_ = 0;
     std::string buffer_;
     uint64_t lastWriteMs_ = 0; // real time, coarse monotonic clock
+    unsigned sinceClock_ = 0;  // lines since the clock was last read
     std::string pending_;      // the delay line of the run being folded
     uint64_t pendingMs_ = 0;
     uint64_t pendingCount_ = 0;
