@@ -22,10 +22,9 @@ cd "$work" || exit 1
 
 cp "$src/docs/machines/486.json" m.json
 # A machine with no key script stays in the saver rotation until it is told to end.
-python3 -c '
-import json, sys
-d = json.load(open("m.json")); d["keys"] = []; d.pop("mouseStates", None)
-json.dump(d, open("long.json", "w"))'
+cat >long.json <<'JSON'
+{ "drives": [ { "letter": "C", "availableClusters": 1000, "totalClusters": 4000 } ] }
+JSON
 echo '{"drives": []}' >nodrive.json
 sum() { md5sum "$1" 2>/dev/null | cut -d' ' -f1; }
 is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
