@@ -191,7 +191,8 @@ gone=no
 for _ in $(seq 120); do kill -0 $pid 2>/dev/null || { gone=yes; break; }; sleep 0.05; done
 ended=$(date +%s%N)
 echo "gone=$gone after $(( (ended - started) / 1000000 )) ms"
-[ $gone = yes ] || echo "FAIL: orb still there 6 s after its start (1.5 s run, 1 s refusal)"
+# A process stuck on the mount is only freed by the server's end.
+[ $gone = yes ] || { echo "FAIL: orb still there 6 s after its start (1.5 s run, 1 s refusal)"; kill -9 $server; }
 wait $pid; echo "status=$?"
 tail -n 1 dead.trace
 grep -c "getdfree $(( $(printf '%d' "'$letter") - 64 )) .* 65535$" dead.trace | sed 's/^/refused=/'
