@@ -9,7 +9,7 @@ src=$2
 work=$(mktemp -d)
 helpers=()
 cleanup() {
-    for pid in "${helpers[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${helpers[@]}"; do { kill -9 "$pid" && wait "$pid"; } 2>/dev/null; done
     rm -rf "$work"
 }
 trap cleanup EXIT
