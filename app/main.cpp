@@ -10,12 +10,12 @@
 
 #include "app/harness_options.h"
 #include "app/json_run.h"
+#include "app/output_files.h"
 #include "app/program.h"
 #include "app/run_program.h"
-#include "graphics/png.h"
 #include "platform/linux/host_drives.h"
 #include "platform/linux/linux_machine.h"
-#include "platform/recorder.h"
+#include "platform/quit_signals.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/terminal/terminal_display.h"
 
@@ -52,7 +52,10 @@ bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& displa
                                     : *options.terminal == "kitty" ? TerminalGraphics::Kitty
                                                                    : TerminalGraphics::Ask;
         display = openTerminalDisplay(graphics, error);
-    } else if (options.machineFile || options.headless) {
+    } else if (options.machineFile) {
+        if (options.window) display = openWindowOrWarn();
+        return true;
+    } else if (options.headless) {
         return true;
     } else if (!(display = openWindowDisplay("ORB", error))) {
         if (!standardOutputIsTerminal()) {
@@ -68,27 +71,19 @@ bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& displa
     return display != nullptr;
 }
 
-// The machine the options ask for; nullptr after a message when the description cannot be read.
-std::unique_ptr<Machine> buildMachine(const HarnessOptions& options, const char* argv0,
-                                      std::unique_ptr<Display> display) {
-    if (options.machineFile) {
-        std::string error;
-        std::optional<MachineDescription> description =
-            loadMachineDescription(*options.machineFile, error);
-        if (!description) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return nullptr;
-        }
-        if (options.window) display = openWindowOrWarn();
+// The machine the options ask for: the described one when a description was read.
+std::unique_ptr<Machine> buildMachine(const HarnessOptions& options,
+                                      std::optional<MachineDescription> description,
+                                      const char* argv0, std::unique_ptr<Display> display) {
+    bool watched = display != nullptr;
+    if (description) {
         // Nothing ends a headless described run but its script: stop once the script is spent.
         uint64_t idleEnd = lastScriptedInputMs(*description) + kHeadlessIdleMs;
-        bool watched = display != nullptr;
         auto machine = std::make_unique<SimMachine>(std::move(*description),
                                                     options.classicArguments, std::move(display));
         if (!watched) machine->setQuitAfter(idleEnd);
         return machine;
     }
-    bool watched = display != nullptr;
     auto machine =
         std::make_unique<LinuxMachine>(argv0, options.classicArguments, std::move(display));
     // Without a window no key can come to end the run.
@@ -99,6 +94,7 @@ std::unique_ptr<Machine> buildMachine(const HarnessOptions& options, const char*
 } // namespace
 
 int main(int argc, char** argv) {
+    installQuitSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<HarnessOptions> parsed = parseHarnessOptions(args, error);
@@ -121,50 +117,50 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::FILE* traceFile = nullptr;
+    // Every input is read before any output is opened, so no output can destroy one.
+    std::optional<MachineDescription> description;
+    if (options.machineFile) {
+        description = loadMachineDescription(*options.machineFile, error);
+        if (!description) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kUsageError;
+        }
+    }
+    if (std::optional<std::string> refused = checkOutputFiles(options)) {
+        std::fprintf(stderr, "%s\n", refused->c_str());
+        return kUsageError;
+    }
+    std::unique_ptr<Display> display;
+    if (!openDisplay(options, display)) return 1;
+    std::unique_ptr<FileRecorder> recorder;
     if (options.traceFile) {
-        traceFile =
-            *options.traceFile == "-" ? stdout : std::fopen(options.traceFile->c_str(), "w");
-        if (!traceFile) {
-            std::fprintf(stderr, "orb: cannot write trace file '%s': %s\n",
-                         options.traceFile->c_str(), std::strerror(errno));
+        recorder = openTrace(*options.traceFile, error);
+        if (!recorder) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return kUsageError;
         }
     }
 
-    std::unique_ptr<Display> display;
-    if (!openDisplay(options, display)) {
-        if (traceFile && traceFile != stdout) std::fclose(traceFile);
-        return 1;
-    }
-    std::unique_ptr<Machine> machine = buildMachine(options, argv[0], std::move(display));
-    if (!machine) {
-        if (traceFile && traceFile != stdout) std::fclose(traceFile);
-        return kUsageError;
-    }
+    std::unique_ptr<Machine> machine =
+        buildMachine(options, std::move(description), argv[0], std::move(display));
     if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
-
-    std::unique_ptr<FileRecorder> recorder;
-    if (traceFile) {
-        recorder = std::make_unique<FileRecorder>(traceFile);
-        machine->setRecorder(recorder.get());
-    }
+    machine->setRecorder(recorder.get());
 
     Graphics gfx(*machine);
     Program program{*machine, gfx, {}, {}, {}};
     int status = runProgram(program);
 
     machine->setRecorder(nullptr);
-    recorder.reset();
-    if (traceFile && traceFile != stdout) std::fclose(traceFile);
     std::fflush(stdout);
-
-    if (options.snapshotFile) {
-        // The framebuffer keeps the last frame after the screen is closed.
-        if (!writePng(machine->screen(), *options.snapshotFile, error)) {
-            std::fprintf(stderr, "orb: %s\n", error.c_str());
-            if (status == 0) status = 1;
-        }
+    // A lost trace or snapshot turns the status into 1, unless it already tells of a failure.
+    if (recorder && !finishTrace(*recorder, *options.traceFile, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        if (status == 0 || status > 128) status = 1;
+    }
+    // The framebuffer keeps the last frame after the screen is closed.
+    if (options.snapshotFile && !writeSnapshot(machine->screen(), *options.snapshotFile, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        if (status == 0 || status > 128) status = 1;
     }
     return status;
 }

@@ -81,13 +81,19 @@ bool writePng(const Framebuffer& frame, const std::string& path, std::string& er
 
     FileCloser file{std::fopen(path.c_str(), "wb")};
     if (!file.f) {
-        error = path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         return false;
     }
-    if (!writeRows(file.f, frame, rows.data(), error)) return false;
-    if (std::fclose(file.f) != 0) {
-        file.f = nullptr;
-        error = path + ": " + std::strerror(errno);
+    errno = 0;
+    if (!writeRows(file.f, frame, rows.data(), error)) {
+        // The writer's own "Write Error" says less than the system's cause.
+        if (std::ferror(file.f) && errno != 0) error = std::strerror(errno);
+        return false;
+    }
+    int closed = std::fclose(file.f);
+    file.f = nullptr;
+    if (closed != 0) {
+        error = std::strerror(errno);
         return false;
     }
     file.f = nullptr;

@@ -5,16 +5,19 @@
 namespace orb {
 
 namespace {
+// Four upper-case hex digits; by hand, since the savers poll the keyboard thousands of times a
+// second and a traced poll should cost little more than an untraced one.
 std::string hex4(int value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value) & 0xFFFF);
-    return buf;
+    static const char* digits = "0123456789ABCDEF";
+    unsigned v = static_cast<unsigned>(value) & 0xFFFF;
+    return {digits[v >> 12], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
 }
 } // namespace
 
 int Machine::bioskey(int command) {
     int result = 0;
     if (command == 1) {
+        checkInterrupted();
         pollInput();
         // The run time's int is 16 bits wide: keys of 8000h and above come back negative.
         if (!keys_.empty()) result = keys_.front() == 0 ? -1 : static_cast<int16_t>(keys_.front());

@@ -8,6 +8,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/quit_signals.h"
 #include "platform/recorder.h"
 #include "platform/registers.h"
 
@@ -32,7 +33,8 @@ struct LocalTime {
 enum class TimedInstruction { SignedDivide16, BitScan32 };
 
 // Thrown by a wait or a key read when the run has to end in order: the window was closed, the
-// --quit-after time has come, or a described machine has no more input to give. `main` catches
+// --quit-after time has come, a described machine has no more input to give, a signal asked for
+// the end, or the trace can no longer be written. `main` catches
 // it and ends the program as the program itself would (graphics closed, start drive restored).
 struct QuitRequested {
     int status = 0;
@@ -141,9 +143,21 @@ class Machine {
     virtual void pollInput() {}
     // Block until a key is in the buffer. Throws QuitRequested when none can ever come.
     virtual void waitForKey() = 0;
-    // Throws QuitRequested if the --quit-after time has come.
+    // Throws QuitRequested if a signal asked for the end, the trace was lost, or the
+    // --quit-after time has come.
     void checkQuitAfter() const {
+        checkInterrupted();
         if (quitAfter_ && nowMs() >= *quitAfter_) throw QuitRequested{0};
+    }
+    // The same for a signal or a lost trace only (a key poll, which must not end a run early).
+    void checkInterrupted() const {
+        if (int signal = quitSignal()) throw QuitRequested{quitSignalStatus(signal)};
+        if (recorder_ && recorder_->failed()) throw QuitRequested{1};
+    }
+    // The machine is about to block for about `ms` (real time): trace lines held back should
+    // reach their reader first.
+    void traceBeforeBlocking(uint64_t ms) {
+        if (recorder_) recorder_->beforeBlocking(ms);
     }
 
     Framebuffer screen_;

@@ -2,39 +2,6 @@
 
 namespace orb {
 
-FileRecorder::~FileRecorder() {
-    flush();
-}
-
-void FileRecorder::flush() {
-    if (pendingCount_ == 0) return;
-    if (pendingCount_ == 1)
-        std::fprintf(out_, "%llu %s\n", static_cast<unsigned long long>(pendingMs_),
-                     pending_.c_str());
-    else
-        std::fprintf(out_, "%llu %s x%llu\n", static_cast<unsigned long long>(pendingMs_),
-                     pending_.c_str(), static_cast<unsigned long long>(pendingCount_));
-    pendingCount_ = 0;
-    std::fflush(out_);
-}
-
-void FileRecorder::record(uint64_t ms, std::string_view line) {
-    bool isDelay = line.substr(0, 6) == "delay ";
-    if (isDelay && pendingCount_ > 0 && line == pending_) {
-        ++pendingCount_;
-        return;
-    }
-    flush();
-    if (isDelay) {
-        pending_ = line;
-        pendingMs_ = ms;
-        pendingCount_ = 1;
-        return;
-    }
-    std::fprintf(out_, "%llu %.*s\n", static_cast<unsigned long long>(ms),
-                 static_cast<int>(line.size()), line.data());
-}
-
 std::string quoted(std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "\"";

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 #include "memory_recorder.h"
@@ -322,21 +323,32 @@ TEST(LinuxMachine, HeadlessRunEndsAtTheQuitAfterTime) {
     EXPECT_THROW(machine.delay(1), QuitRequested);
 }
 
-TEST(LinuxMachine, AStuckCallIsLeftBehindAndNotRepeated) {
-    auto started = std::make_shared<std::atomic<int>>(0);
-    auto stuck = [started] {
-        ++*started;
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-    };
-    EXPECT_FALSE(runWithin("test stuck", std::chrono::milliseconds(20), stuck));
-    EXPECT_FALSE(runWithin("test stuck", std::chrono::milliseconds(20), stuck));
-    EXPECT_EQ(started->load(), 1); // the second call was refused without a new thread
-    bool ran = false;
-    EXPECT_TRUE(runWithin("test other", std::chrono::milliseconds(1000), [&ran] { ran = true; }));
-    EXPECT_TRUE(ran);
+TEST(LinuxMachine, AStuckCallIsLeftBehindInAChildAndNotRepeated) {
+    using namespace std::chrono_literals;
+    // The answer comes from another process: the child's pid, not ours.
+    std::optional<pid_t> child = runWithin<pid_t>("test pid", 1000ms, [] { return getpid(); });
+    ASSERT_TRUE(child);
+    EXPECT_NE(*child, getpid());
+    EXPECT_EQ(runWithin<int>("test answer", 1000ms, [] { return 42; }), 42);
+
+    // A call that never ends is refused after its limit and leaves no thread behind.
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runWithin<int>("test stuck", 50ms, [] {
+        pause();
+        return 1;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 900ms);
+    // While the child lives the same key is refused; once the kill has gone through it is free.
+    std::optional<int> again;
+    for (int attempt = 0; attempt < 40 && !again; ++attempt) {
+        again = runWithin<int>("test stuck", 1000ms, [] { return 7; });
+        if (!again) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(again, 7);
 
     // A directory that does not exist: statvfs refuses.
-    EXPECT_FALSE(filesystemSpace("/nonexistent/mount", std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(filesystemSpace("/nonexistent/mount", 1000ms));
+    EXPECT_TRUE(filesystemSpace("/", 1000ms));
 }
 
 TEST(LinuxMachine, MeminfoFigures) {

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <fcntl.h>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -73,46 +72,43 @@ bool insideWindowsSubsystem() {
 std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint,
                                                std::chrono::milliseconds limit) {
     struct Answer {
-        bool ok = false;
+        bool ok;
         FilesystemSpace space;
     };
-    auto answer = std::make_shared<Answer>();
-    bool finished = runWithin("statvfs " + mountPoint, limit, [answer, mountPoint] {
+    const char* path = mountPoint.c_str();
+    std::optional<Answer> answer = runWithin<Answer>("statvfs " + mountPoint, limit, [path] {
+        Answer a{};
         struct statvfs st {};
-        if (statvfs(mountPoint.c_str(), &st) != 0) return;
-        answer->space.fragmentSize = st.f_frsize ? st.f_frsize : st.f_bsize;
-        answer->space.blocks = st.f_blocks;
-        answer->space.freeBlocks = st.f_bfree;
-        answer->space.availableBlocks = st.f_bavail;
-        answer->ok = true;
+        if (statvfs(path, &st) != 0) return a;
+        a.space.fragmentSize = st.f_frsize ? st.f_frsize : st.f_bsize;
+        a.space.blocks = st.f_blocks;
+        a.space.freeBlocks = st.f_bfree;
+        a.space.availableBlocks = st.f_bavail;
+        a.ok = true;
+        return a;
     });
-    if (!finished || !answer->ok) return std::nullopt;
+    if (!answer || !answer->ok) return std::nullopt;
     return answer->space;
 }
 
 uint8_t readFirstSector(const std::string& device, std::chrono::milliseconds limit) {
     constexpr uint8_t kRead = 0x00, kTimeOut = 0x80, kSectorNotFound = 0x04;
-    auto status = std::make_shared<uint8_t>(kTimeOut);
-    bool finished = runWithin("read " + device, limit, [status, device] {
-        int fd = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            // No device, no medium, or not ours to read: nothing answers, as with an empty drive.
-            *status = kTimeOut;
-            return;
-        }
+    const char* path = device.c_str();
+    std::optional<uint8_t> status = runWithin<uint8_t>("read " + device, limit, [path] {
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // No device, no medium, or not ours to read: nothing answers, as with an empty drive.
+        if (fd < 0) return kTimeOut;
         char sector[512];
         ssize_t got = read(fd, sector, sizeof sector);
         int error = errno;
         close(fd);
-        if (got == static_cast<ssize_t>(sizeof sector))
-            *status = kRead;
-        else if (got < 0 && (error == ENOMEDIUM || error == ENXIO || error == ENODEV ||
-                             error == ETIMEDOUT || error == EAGAIN))
-            *status = kTimeOut;
-        else
-            *status = kSectorNotFound;
+        if (got == static_cast<ssize_t>(sizeof sector)) return kRead;
+        if (got < 0 && (error == ENOMEDIUM || error == ENXIO || error == ENODEV ||
+                        error == ETIMEDOUT || error == EAGAIN))
+            return kTimeOut;
+        return kSectorNotFound;
     });
-    return finished ? *status : kTimeOut;
+    return status.value_or(kTimeOut);
 }
 
 } // namespace orb

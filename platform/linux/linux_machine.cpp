@@ -136,6 +136,7 @@ void LinuxMachine::setdisk(int drive) {
 }
 
 void LinuxMachine::writeStdout(std::string_view text) {
+    traceBeforeBlocking(UINT64_MAX); // the trace may be standard output too: earlier lines first
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (tracing()) trace("stdout " + quoted(text));

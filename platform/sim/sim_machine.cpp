@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <thread>
 
 #include "platform/runtime.h"
@@ -100,6 +102,7 @@ struct SimMachine::Impl : DisplayInput {
     // until the virtual instant (not for the wait's length) lets a late wake-up shorten the next.
     void pace() {
         if (!watched()) return;
+        machine.traceBeforeBlocking(kFrameMs);
         std::this_thread::sleep_until(realStart + std::chrono::milliseconds(now));
     }
 
@@ -443,6 +446,11 @@ void SimMachine::setdisk(int drive) {
 }
 
 void SimMachine::writeStdout(std::string_view text) {
+    // The described program's text is shown as on any machine; the trace may be standard output
+    // too, so its earlier lines go first.
+    traceBeforeBlocking(UINT64_MAX);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
     if (tracing()) trace("stdout " + quoted(text));
 }
 

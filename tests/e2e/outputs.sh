@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# End-to-end checks that a run loses no file, reports every failed write, ends in order on a
+# signal and always exits: one table of cases, each with its status, its message on stderr, the
+# files it must leave as they were, and the time the process may take to be gone.
+# Usage: outputs.sh ORB_BINARY SOURCE_DIR
+set -u
+orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+src=$2
+work=$(mktemp -d)
+helpers=()
+cleanup() {
+    for pid in "${helpers[@]}"; do { kill -9 "$pid" && wait "$pid"; } 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+cd "$work" || exit 1
+
+cp "$src/docs/machines/486.json" m.json
+# A machine with no key script stays in the saver rotation until it is told to end.
+cat >long.json <<'JSON'
+{ "drives": [ { "letter": "C", "availableClusters": 1000, "totalClusters": 4000 } ] }
+JSON
+echo '{"drives": []}' >nodrive.json
+sum() { md5sum "$1" 2>/dev/null | cut -d' ' -f1; }
+is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
+now() { date +%s%N; }
+
+# gone_within SECONDS PID: waits for the process to be gone (reaped); false when it is still there.
+gone_within() {
+    local deadline=$(($(now) + $1 * 1000000000))
+    while kill -0 "$2" 2>/dev/null; do
+        [ "$(now)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# check NAME STATUS MESSAGE [KEEP_FILE...] -- ORB_ARGS...
+# Runs orb to its end (at most 60 s); checks the status, that stderr is exactly one line matching
+# MESSAGE (an extended regex; "" for no line at all), and that each KEEP_FILE is unchanged.
+check() {
+    local name=$1 wanted=$2 message=$3
+    shift 3
+    local keep=()
+    while [ "$1" != "--" ]; do keep+=("$1"); shift; done
+    shift
+    local sums=()
+    for f in "${keep[@]}"; do sums+=("$(sum "$f")"); done
+    timeout -k 2 60 "$orb" "$@" >out 2>err
+    local got=$?
+    [ "$got" -eq "$wanted" ] || fail "$name: status $got, wanted $wanted ($(head -c 300 err))"
+    if [ -z "$message" ]; then
+        [ -s err ] && fail "$name: unexpected stderr: $(head -c 300 err)"
+    else
+        [ "$(wc -l <err)" -eq 1 ] || fail "$name: $(wc -l <err) lines on stderr: $(head -c 300 err)"
+        grep -Eq -- "$message" err || fail "$name: message '$(cat err)' does not match '$message'"
+    fi
+    local i=0
+    for f in "${keep[@]}"; do
+        [ "$(sum "$f")" = "${sums[$i]}" ] || fail "$name: $f was changed"
+        i=$((i + 1))
+    done
+}
+
+run="--machine m.json --quit-after 5000 C"
+echo old >old.png
+
+# Outputs that would destroy an input or each other are refused before anything is written.
+check "trace is the machine" 2 "^orb: the trace file 'm.json' is the machine file" m.json -- \
+    --machine m.json --trace m.json C
+check "snapshot is the machine" 2 "^orb: the snapshot file '\./m.json' is the machine file" m.json -- \
+    --machine m.json --snapshot ./m.json C
+check "trace is the snapshot" 2 "^orb: the trace file 'old.png' and the snapshot file '\./old.png'" old.png -- \
+    $run --trace old.png --snapshot ./old.png
+check "new trace is the new snapshot" 2 "are the same file" -- $run --trace new.x --snapshot ./new.x
+[ -e new.x ] && fail "a refused output was created"
+check "snapshot on stdout" 2 "^orb: --snapshot -: the PNG is not written to standard output" -- \
+    $run --snapshot -
+
+# Every failed write is one line naming the file and the cause, and status 1.
+check "trace on a full disk" 1 "^orb: cannot write trace file '/dev/full': No space left on device$" -- \
+    $run --trace /dev/full
+check "snapshot on a full disk" 1 "^orb: cannot write snapshot '/dev/full': No space left on device$" -- \
+    $run --snapshot /dev/full
+check "snapshot without a name" 1 "^orb: cannot write snapshot '': No such file or directory$" -- \
+    $run --snapshot ''
+check "trace into a directory" 2 "^orb: cannot write trace file '\.': Is a directory$" -- $run --trace .
+
+# The reader of `--trace -` goes away: the run ends soon (not after its 15 virtual minutes), with
+# one line and status 1; what the reader got is whole lines.
+start=$(now)
+"$orb" --machine m.json --quit-after 900000 --trace - C 2>err | head -c 300000 >piped
+status=${PIPESTATUS[0]}
+[ "$status" -eq 1 ] || fail "trace into a closed pipe: status $status"
+grep -Eqx "orb: cannot write trace file '-' \(standard output\): Broken pipe" err ||
+    fail "trace into a closed pipe: $(cat err)"
+[ $(($(now) - start)) -lt 20000000000 ] || fail "trace into a closed pipe: the run went on"
+head -n -1 piped | grep -Evq '^[0-9]+ [A-Za-z_]' && fail "trace into a closed pipe: a broken line"
+
+# The described program's own text reaches standard output, not only the trace.
+check "no drive" 1 "" -- --machine nodrive.json --trace nd.trace C
+grep -qx "No drive can be shown" out || fail "no drive: stdout is '$(cat out)'"
+grep -q 'stdout "No drive can be shown\\x0A"' nd.trace || fail "no drive: not in the trace"
+
+# A buffered trace stays live: into a pipe, the first lines arrive while the run still goes on.
+"$orb" --headless --quit-after 4000 --trace - C 2>/dev/null | {
+    IFS= read -r -t 3 first && echo "$first" >live.first
+    cat >/dev/null
+}
+[ -s live.first ] || fail "live trace: no line within 3 s of a 4 s run"
+
+# Signals end the run in order in every mode: the trace ends with the exit, the snapshot is
+# written, the status is documented, and the process is gone within 3 s.
+# signal_case NAME SIGNAL STATUS ORB_ARGS...
+signal_case() {
+    local name=$1 sig=$2 wanted=$3
+    shift 3
+    rm -f sig.trace sig.png
+    "$orb" "$@" --trace sig.trace --snapshot sig.png >/dev/null 2>sig.err &
+    local pid=$!
+    # Running: the trace has its first lines (it is written at most 100 ms late).
+    for _ in $(seq 200); do
+        [ -s sig.trace ] && break
+        sleep 0.05
+    done
+    sleep 0.5
+    kill "-$sig" "$pid"
+    gone_within 3 "$pid" || { fail "$name: still running 3 s after SIG$sig"; kill -9 "$pid"; }
+    wait "$pid"
+    local got=$?
+    [ "$got" -eq "$wanted" ] || fail "$name: status $got after SIG$sig, wanted $wanted"
+    [ "$(tail -n 1 sig.trace | cut -d' ' -f2-)" = "exit $wanted" ] ||
+        fail "$name: the trace ends with '$(tail -n 1 sig.trace)'"
+    is_png sig.png || fail "$name: no snapshot"
+    [ -s sig.err ] && fail "$name: stderr: $(head -c 300 sig.err)"
+}
+for row in "INT 0" "TERM 143" "HUP 129"; do
+    set -- $row
+    signal_case "headless host" "$1" "$2" --headless --quit-after 60000 C
+    signal_case "described machine" "$1" "$2" --machine long.json --quit-after 100000000 C
+done
+
+# A window, when a virtual X server can be had.
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+    helpers+=($!)
+    for _ in $(seq 100); do [ -s display ] && break; sleep 0.1; done
+    if [ -s display ]; then
+        export DISPLAY=":$(head -1 display)"
+        # SDL's session-bus library keeps a little memory for good; see window.sh.
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        signal_case "window" TERM 143 --quit-after 60000 C
+        signal_case "described machine in a window" INT 0 --machine long.json --window C
+        unset DISPLAY
+    else
+        echo "SKIP: window signals: the virtual X server did not start"
+    fi
+else
+    echo "SKIP: window signals: Xvfb is not installed"
+fi
+
+# A dead drive: a FUSE filesystem whose statfs never answers, in a private mount namespace. The
+# free-space query is refused after a second and the process is gone within 3 s of its end.
+dead_drive() {
+    if ! cc -o dead_fuse "$src/tests/e2e/dead_fuse.c" 2>cc.err; then
+        echo "SKIP: dead drive: cannot build the FUSE helper: $(head -c 200 cc.err)"
+        return
+    fi
+    if ! unshare -rm true 2>/dev/null; then
+        echo "SKIP: dead drive: no private mount namespace can be made here (unshare -rm)"
+        return
+    fi
+    [ -e /dev/fuse ] || { echo "SKIP: dead drive: no /dev/fuse"; return; }
+    mkdir -p dead
+    # Inside the namespace: mount, find the drive's letter, run, time the end, then free the mount.
+    unshare -rm bash -s "$orb" "$work" <<'INNER' >dead.log 2>&1
+orb=$1; work=$2; cd "$work" || exit 9
+./dead_fuse "$work/dead" & server=$!
+for _ in $(seq 50); do grep -q " $work/dead " /proc/self/mountinfo && break; sleep 0.1; done
+grep -q " $work/dead " /proc/self/mountinfo || { echo "SKIP: the FUSE mount failed"; kill $server; exit 0; }
+letter=$("$orb" --drives | awk -v m="$work/dead" '$2 == m { print substr($1, 1, 1) }')
+[ -n "$letter" ] || { echo "FAIL: the dead drive has no letter"; kill -9 $server; exit 0; }
+"$orb" --headless --quit-after 1500 --trace dead.trace "$letter" >/dev/null 2>dead.err &
+pid=$!
+started=$(date +%s%N)
+gone=no
+for _ in $(seq 120); do kill -0 $pid 2>/dev/null || { gone=yes; break; }; sleep 0.05; done
+ended=$(date +%s%N)
+echo "gone=$gone after $(( (ended - started) / 1000000 )) ms"
+# A process stuck on the mount is only freed by the server's end.
+[ $gone = yes ] || { echo "FAIL: orb still there 6 s after its start (1.5 s run, 1 s refusal)"; kill -9 $server; }
+wait $pid; echo "status=$?"
+tail -n 1 dead.trace
+grep -c "getdfree $(( $(printf '%d' "'$letter") - 64 )) .* 65535$" dead.trace | sed 's/^/refused=/'
+kill -9 $server 2>/dev/null
+wait
+INNER
+    if grep -q '^SKIP' dead.log; then
+        grep '^SKIP' dead.log | sed 's/^SKIP: /SKIP: dead drive: /'
+        return
+    fi
+    grep -q '^FAIL' dead.log && fail "dead drive: $(grep '^FAIL' dead.log)"
+    grep -qx 'gone=yes after [0-9]* ms' dead.log || fail "dead drive: $(cat dead.log)"
+    grep -qx 'status=0' dead.log || fail "dead drive: $(cat dead.log)"
+    grep -Eqx '[0-9]+ exit 0' dead.log || fail "dead drive: the trace does not end with exit 0"
+    grep -Eqx 'refused=[1-9][0-9]*' dead.log || fail "dead drive: the query was not refused"
+    echo "dead drive: $(grep '^gone=' dead.log)"
+}
+dead_drive
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all output checks passed"

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "platform/trace_file.h"
+
+namespace orb {
+namespace {
+
+std::string readAll(int fd) {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+TEST(TraceFile, FoldsDelayRunsAndWritesEveryLineByTheEnd) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FileRecorder recorder(fds[1], true);
+    recorder.record(0, "initgraph 9 2");
+    for (int i = 0; i < 5599; ++i)
+        recorder.record(10 + i, "delay 1");
+    recorder.record(5609, "delay 2");
+    recorder.record(5611, "bioskey 1 0000");
+    recorder.record(5611, "delay 1");
+    EXPECT_EQ(recorder.finish(), 0);
+    EXPECT_EQ(readAll(fds[0]), "0 initgraph 9 2\n10 delay 1 x5599\n5609 delay 2\n"
+                               "5611 bioskey 1 0000\n5611 delay 1\n");
+    close(fds[0]);
+}
+
+TEST(TraceFile, HoldsLinesBackUntilTheMachineBlocks) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    FileRecorder recorder(fds[1], true);
+    recorder.record(0, "setcolor 15");
+    char byte;
+    EXPECT_EQ(read(fds[0], &byte, 1), -1) << "a line was written at once";
+    recorder.beforeBlocking(1000); // a long wait: the reader sees what came before it
+    EXPECT_EQ(readAll(fds[0]), "0 setcolor 15\n");
+    EXPECT_EQ(recorder.finish(), 0);
+    close(fds[0]);
+}
+
+TEST(TraceFile, AFailedWriteIsKeptAndStopsTheTrace) {
+    int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) GTEST_SKIP() << "no /dev/full";
+    FileRecorder recorder(fd, true);
+    recorder.record(0, "setcolor 15");
+    EXPECT_FALSE(recorder.failed());
+    recorder.beforeBlocking(1000);
+    EXPECT_TRUE(recorder.failed());
+    recorder.record(1, "setcolor 14");
+    EXPECT_EQ(recorder.finish(), ENOSPC);
+    EXPECT_EQ(recorder.finish(), ENOSPC); // asked again, the same answer; closed once
+}
+
+} // namespace
+} // namespace orb
