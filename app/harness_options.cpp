@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/machine.h"
+#include "platform/printable_text.h"
+
 namespace orb {
 
 namespace {
@@ -29,7 +32,7 @@ const OptionName* findOption(const std::string& name) {
 bool parseMs(const std::string& text, uint64_t& ms) {
     if (text.empty()) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    return ec == std::errc() && end == text.data() + text.size();
+    return ec == std::errc() && end == text.data() + text.size() && ms <= kMaxTimeMs;
 }
 
 // Stores one option; false with `error` set when its value is no good.
@@ -62,7 +65,8 @@ bool apply(HarnessOptions& options, const std::string& name, const std::string& 
     } else if (name == "quit-after") {
         uint64_t ms = 0;
         if (!parseMs(value, ms)) {
-            error = "orb: invalid value '" + value + "' for --quit-after (milliseconds expected)";
+            error = "orb: invalid value '" + value + "' for --quit-after (milliseconds from 0 to " +
+                    std::to_string(kMaxTimeMs) + " expected)";
             return false;
         }
         options.quitAfterMs = ms;
@@ -70,10 +74,8 @@ bool apply(HarnessOptions& options, const std::string& name, const std::string& 
     return true;
 }
 
-} // namespace
-
-std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>& args,
-                                                  std::string& error) {
+std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
+                                          std::string& error) {
     HarnessOptions options;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -126,6 +128,15 @@ std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>
         error = "orb: --terminal cannot be given with --headless or --window";
         return std::nullopt;
     }
+    return options;
+}
+
+} // namespace
+
+std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>& args,
+                                                  std::string& error) {
+    std::optional<HarnessOptions> options = readOptions(args, error);
+    if (!options) error = printableText(error); // the message quotes the argument
     return options;
 }
 

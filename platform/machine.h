@@ -46,6 +46,9 @@ inline constexpr uint32_t kTimerHz = 1193180;
 // (bit 21).
 inline constexpr uint32_t kAlignmentCheck = 0x40000;
 inline constexpr uint32_t kIdentification = 0x200000;
+// The longest time a run can be given (--quit-after, scripted times), about 31 years: small
+// enough that no sum of such times, nor their count in nanoseconds on the host, can overflow.
+inline constexpr uint64_t kMaxTimeMs = 1'000'000'000'000;
 
 // Everything the program asks of the PC it runs on: DOS, the BIOS, the mouse driver, the
 // multiplex interrupt, ports, the processor's own features and the compiler's run-time helpers.

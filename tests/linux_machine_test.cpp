@@ -360,6 +360,26 @@ TEST(LinuxMachine, MeminfoFigures) {
     EXPECT_EQ(memInfoK(text, "SwapTotal"), std::nullopt);
 }
 
+TEST(LinuxMachine, BrokenMeminfoGivesNoFigure) {
+    const std::pair<const char*, std::optional<uint64_t>> cases[] = {
+        {"MemTotal: 640 kB", 640},
+        {"MemTotal: 640", 640}, // the unit left out
+        {"MemTotal:", std::nullopt},
+        {"MemTotal: kB", std::nullopt},
+        {"MemTotal: -5 kB", std::nullopt},
+        {"MemTotal: 12 MB", std::nullopt},
+        {"MemTotal: 12abc kB", std::nullopt},
+        {"MemTotal: 99999999999999999999999 kB", std::nullopt}, // past 64 bits
+        {"MemTotal: 18014398509481983 kB", 18014398509481983u}, // its bytes just fit 64 bits
+        {"MemTotal: 18014398509481984 kB", std::nullopt},
+        {"MemTotal: 18446744073709551615 kB", std::nullopt},
+        {"MemTotal\n: 5 kB", std::nullopt},
+        {"\x01\xff\n\n:::\nMemTotal 5 kB", std::nullopt},
+    };
+    for (const auto& [text, wanted] : cases)
+        EXPECT_EQ(memInfoK(text, "MemTotal"), wanted) << text;
+}
+
 SDL_Keysym keysym(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
     SDL_Keysym k{};
     k.scancode = scancode;

@@ -138,6 +138,32 @@ TEST(MountTable, ParsesFieldsAndSkipsMalformedLines) {
     EXPECT_EQ(mounts[1].mountPoint, "/back\\slash");
 }
 
+TEST(MountTable, BrokenTextGivesOnlyWholeLines) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"\n\n\n", {}},
+        {"-", {}},
+        {"1 2 3:4 5 6 7 -", {}},                               // nothing after the separator
+        {"1 2 3:4 / /a rw - ext4", {}},                        // no source
+        {"1 2 99999999999:0 / /a rw - ext4 /dev/sda1 rw", {}}, // major past 32 bits
+        {"1 2 -1:0 / /a rw - ext4 /dev/sda1 rw", {}},
+        {"1 2 8: / /a rw - ext4 /dev/sda1 rw", {}},
+        {"1 2 8:1 / /cut\\04 rw - ext4 /dev/sda1 rw", {"/cut\\04"}}, // a cut escape stays as it is
+        {"1 2 8:1 / /end\\ rw - ext4 /dev/sda1 rw", {"/end\\"}},
+        {"1 2 8:1 / /nul\0x rw - ext4 /dev/sda1 rw\n1 2 8:2 / /b rw - ext4 /dev/sda2 rw"s,
+         {"/nul\0x"s, "/b"}},
+        {"1 2 8:1 / /\xff\x1b[2J rw - ext4 /dev/sda1 rw", {"/\xff\x1b[2J"}},
+        {std::string(100000, 'x') + "\n1 2 8:1 / /c rw - ext4 /dev/sda1 rw", {"/c"}},
+    };
+    for (const auto& [text, mountPoints] : cases) {
+        std::vector<std::string> got;
+        for (const MountEntry& m : parseMountInfo(text))
+            got.push_back(m.mountPoint);
+        EXPECT_EQ(got, mountPoints) << text.substr(0, 80);
+    }
+}
+
 TEST(MountTable, LettersStayWhileMountsComeAndGo) {
     std::vector<HostDrive> first =
         assignDrives(parseMountInfo(kDesktop), {}, {"/dev/sr0", "/dev/sr1"});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "counting_machine.h"
@@ -589,6 +590,87 @@ TEST(SimMachineJson, FaultsGiveOneLineNamingFileAndPlace) {
         EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+// A message is one line that cannot steer a terminal: no control byte reaches it.
+bool printableLine(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+    });
+}
+
+TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    const std::string deepInside = R"({"drives": [{"letter": "C", "comment": )" +
+                                   std::string(40, '[') + std::string(40, ']') + "}]}";
+    struct Case {
+        std::string json;
+        const char* message;
+    } cases[] = {
+        {R"({"drives": [{"letter": "C", "availableClusters": 1e400}]})",
+         "x.json: drives[0].availableClusters: number overflow parsing '1e400'"},
+        {R"({"keys": [{"at": 5, "key": 27}, -1e400]})", "x.json: keys[1]: number overflow"},
+        {R"({"drives": [{"letter": "C", "availableClusters": -1}]})",
+         "x.json: drives[0].availableClusters: expected a number from 0 to 65535"},
+        {R"({"drives": [{"letter": "C", "totalClusters": 1.5}]})",
+         "x.json: drives[0].totalClusters: expected a number"},
+        {R"({"drives": [{"letter": "C", "totalClusters": 18446744073709551616}]})",
+         "x.json: drives[0].totalClusters: expected a number"},
+        {deep,
+         "x.json: [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]: nested more than 16 deep"},
+        {deepInside, "x.json: drives[0].comment[0][0][0][0][0][0][0][0][0][0][0][0][0]: nested"},
+        {"{\"name\": \"a\xff\"}", "x.json: parse error at line 1, column 12: syntax error while "
+                                  "parsing value - invalid string: ill-formed UTF-8 byte; last "
+                                  "read: '\"a\\xff'"},
+        {"", "x.json: parse error at line 1, column 1: syntax error while parsing value - "
+             "unexpected end of input"},
+        {R"({"mouse": true, "mouse": false})", "x.json: mouse: given twice"},
+        {R"({"drives": [{"letter": "C"}, {"letter": "D", "letter": "E"}]})",
+         "x.json: drives[1].letter: given twice"},
+        // Input quoted in a message is escaped: it can neither break the line nor colour it.
+        {"{\"keys\": [{\"at\": 5, \"key\": \"ab\\ncd\\u001b[31mRED\"}]}",
+         "x.json: keys[0].key: unknown key name \"ab\\ncd\\x1b[31mRED\""},
+        {"{\"na\\u009bme\\r\": 1}", "x.json: na\\xc2\\x9bme\\r: unknown key"},
+        {R"({"équipement": 1})", "x.json: équipement: unknown key"},
+        // Register ranges: the DOS answers are 16 bits wide.
+        {R"({"drives": [{"letter": "C", "bytesPerSector": 65536}]})",
+         "x.json: drives[0].bytesPerSector: expected a number from 0 to 65535"},
+        {R"({"drives": [{"letter": "C", "sectorsPerCluster": "0x10000"}]})",
+         "x.json: drives[0].sectorsPerCluster: expected a number from 0 to 65535"},
+        {R"({"memory": {"largestBlockParagraphs": 65536}})",
+         "x.json: memory.largestBlockParagraphs: expected a number from 0 to 65535"},
+        {R"({"memory": {"baseMemoryK": 4294967296}})",
+         "x.json: memory.baseMemoryK: expected a number from 0 to 65535"},
+        // Times stop short of any overflow of the clock or of the end that follows them.
+        {R"({"keys": [{"at": 18446744073709521616, "key": 27}]})",
+         "x.json: keys[0].at: expected a number from 0 to 1000000000000"},
+        {R"({"mouseStates": [{"at": 1000000000001}]})",
+         "x.json: mouseStates[0].at: expected a number from 0 to 1000000000000"},
+        {R"({"drives": [{"letter": "A", "states": [{"from": 0}, {"from": "0xFFFFFFFFFFFF"}]}]})",
+         "x.json: drives[0].states[1].from: expected a number from 0 to 1000000000000"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseMachineDescription(c.json, "x.json", error)) << c.json;
+        EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << error;
+        EXPECT_TRUE(printableLine(error)) << error;
+    }
+}
+
+TEST(SimMachineJson, LargestValuesAreTaken) {
+    const char* text = R"({
+      "memory": {"largestBlockParagraphs": 65535, "baseMemoryK": "0xFFFF"},
+      "drives": [{"letter": "C", "availableClusters": 65535, "totalClusters": 65535,
+                  "bytesPerSector": 65535, "sectorsPerCluster": 65535}],
+      "keys": [{"at": 1000000000000, "key": 27}],
+      "mouseStates": [{"at": 1000000000000}]
+    })";
+    std::string error;
+    auto d = parseMachineDescription(text, "t.json", error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->memory.largestBlockParagraphs, 65535u);
+    EXPECT_EQ(d->drives[0].states[0].bytesPerSector, 65535u);
+    EXPECT_EQ(d->keys[0].atMs, kMaxTimeMs);
 }
 
 TEST(SimMachineJson, MissingFileIsNamed) {

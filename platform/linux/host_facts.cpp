@@ -4,6 +4,8 @@
 #include <charconv>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <sstream>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -37,7 +39,13 @@ std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key)
         uint64_t value = 0;
         auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
         if (error != std::errc()) return std::nullopt;
-        return value; // the kernel writes these in kB, that is K
+        // The kernel writes these in kB, that is K. A line that says anything else, or a figure
+        // whose bytes would not fit 64 bits (the callers count in bytes and paragraphs), is not
+        // the kernel's: no answer rather than a wrapped one.
+        std::string_view unit(rest, static_cast<size_t>(line.data() + line.size() - rest));
+        if ((unit != " kB" && !unit.empty()) || value > std::numeric_limits<uint64_t>::max() / 1024)
+            return std::nullopt;
+        return value;
     }
     return std::nullopt;
 }

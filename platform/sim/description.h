@@ -93,6 +93,9 @@ struct MachineDescription {
     std::vector<ScriptedMouse> mouseStates;
 };
 
+// A machine file is a few kilobytes; a larger one is refused before it is parsed.
+inline constexpr size_t kMaxMachineFileBytes = 4 * 1024 * 1024;
+
 // Reads a JSON machine file. On failure returns nullopt and sets `error` to a one-line message
 // naming the file and the problem.
 std::optional<MachineDescription> loadMachineDescription(const std::string& path,

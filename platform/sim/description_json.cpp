@@ -2,12 +2,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/printable_text.h"
 #include "platform/sim/description.h"
 #include "platform/sim/key_names.h"
 
@@ -86,11 +89,16 @@ uint64_t number(const json& value, const std::string& where, uint64_t max) {
     return result;
 }
 
+// A field as wide as its register (the register's whole range unless `max` is less).
 template <typename T>
-void readNumber(const json& obj, const char* key, const std::string& where, T& out) {
-    if (const json* v = find(obj, key))
-        out = static_cast<T>(number(*v, member(where, key), std::numeric_limits<T>::max()));
+void readNumber(const json& obj, const char* key, const std::string& where, T& out,
+                uint64_t max = std::numeric_limits<T>::max()) {
+    if (const json* v = find(obj, key)) out = static_cast<T>(number(*v, member(where, key), max));
 }
+
+// The described DOS answers these in 16-bit registers; the fields are wider only so that tests can
+// stand a described machine in for a host whose figures do not fit.
+constexpr uint64_t kWord = 0xFFFF;
 
 void readBool(const json& obj, const char* key, const std::string& where, bool& out) {
     if (const json* v = find(obj, key)) {
@@ -145,11 +153,11 @@ void readMemory(const json& value, const std::string& where, DescribedMemory& m)
         if (e != 0 && e != 7 && e != 8) fault(member(where, "allocateError"), "expected 0, 7 or 8");
         m.allocateError = static_cast<int>(e);
     }
-    readNumber(o, "largestBlockParagraphs", where, m.largestBlockParagraphs);
+    readNumber(o, "largestBlockParagraphs", where, m.largestBlockParagraphs, kWord);
     readNumber(o, "allocatedSegment", where, m.allocatedSegment);
     readNumber(o, "cmos17", where, m.cmos17);
     readNumber(o, "cmos18", where, m.cmos18);
-    readNumber(o, "baseMemoryK", where, m.baseMemoryK);
+    readNumber(o, "baseMemoryK", where, m.baseMemoryK, kWord);
 }
 
 void readAnswer(const json& obj, const char* key, const std::string& parent,
@@ -190,10 +198,10 @@ void readStateFields(const json& o, const std::string& where, DriveState& s) {
     readBool(o, "ioctlFails", where, s.ioctlFails);
     readNumber(o, "deviceWord", where, s.deviceWord);
     readNumber(o, "disketteStatus", where, s.disketteStatus);
-    readNumber(o, "availableClusters", where, s.availableClusters);
-    readNumber(o, "totalClusters", where, s.totalClusters);
-    readNumber(o, "bytesPerSector", where, s.bytesPerSector);
-    readNumber(o, "sectorsPerCluster", where, s.sectorsPerCluster);
+    readNumber(o, "availableClusters", where, s.availableClusters, kWord);
+    readNumber(o, "totalClusters", where, s.totalClusters, kWord);
+    readNumber(o, "bytesPerSector", where, s.bytesPerSector, kWord);
+    readNumber(o, "sectorsPerCluster", where, s.sectorsPerCluster, kWord);
 }
 
 DescribedDrive readDrive(const json& value, const std::string& where) {
@@ -222,7 +230,7 @@ DescribedDrive readDrive(const json& value, const std::string& where) {
                         "totalClusters", "bytesPerSector", "sectorsPerCluster"});
             DriveState s = d.states.empty() ? DriveState{} : d.states.back();
             s.fromMs = 0;
-            readNumber(so, "from", ew, s.fromMs);
+            readNumber(so, "from", ew, s.fromMs, kMaxTimeMs);
             if (i > 0 && s.fromMs <= previous)
                 fault(member(ew, "from"), "states must follow in time");
             previous = s.fromMs;
@@ -266,7 +274,7 @@ std::vector<ScriptedKey> readKeys(const json& value, const std::string& where) {
         std::string ew = element(where, i);
         const json& o = object(value[i], ew, {"at", "key"});
         ScriptedKey k;
-        readNumber(o, "at", ew, k.atMs);
+        readNumber(o, "at", ew, k.atMs, kMaxTimeMs);
         const json* key = find(o, "key");
         if (!key) fault(member(ew, "key"), "missing");
         if (key->is_string()) {
@@ -294,7 +302,7 @@ std::vector<ScriptedMouse> readMouseStates(const json& value, const std::string&
         std::string ew = element(where, i);
         const json& o = object(value[i], ew, {"at", "x", "y", "buttons"});
         ScriptedMouse m;
-        readNumber(o, "at", ew, m.atMs);
+        readNumber(o, "at", ew, m.atMs, kMaxTimeMs);
         if (const json* v = find(o, "x")) m.x = static_cast<int>(number(*v, member(ew, "x"), 639));
         if (const json* v = find(o, "y")) m.y = static_cast<int>(number(*v, member(ew, "y"), 479));
         if (const json* v = find(o, "buttons")) {
@@ -362,6 +370,59 @@ MachineDescription readDescription(const json& root) {
     return d;
 }
 
+// Follows the parse to know where it is (for messages), and refuses what the JSON library lets
+// pass: a key given twice in one object (the library would keep one silently) and nesting deeper
+// than any machine file needs (which would only cost memory).
+class ParseWatch {
+  public:
+    bool operator()(int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            if (levels_.size() >= kMaxDepth)
+                fault(where(), "nested more than " + std::to_string(kMaxDepth) + " deep");
+            levels_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            levels_.pop_back();
+            finishValue();
+            break;
+        case json::parse_event_t::key: {
+            Level& level = levels_.back();
+            level.key = parsed.get<std::string>();
+            if (!level.keys.insert(level.key).second) fault(where(), "given twice");
+            break;
+        }
+        case json::parse_event_t::value:
+            finishValue();
+            break;
+        }
+        return true;
+    }
+
+    // The path of the value being read, as "drives[1].letter".
+    std::string where() const {
+        std::string path;
+        for (const Level& level : levels_)
+            path = level.object ? member(path, level.key) : element(path, level.count);
+        return path;
+    }
+
+  private:
+    static constexpr size_t kMaxDepth = 16;
+    struct Level {
+        bool object;
+        std::set<std::string> keys; // of an object, so far
+        std::string key;            // of an object, the one being read
+        size_t count;               // of a list, the elements read
+    };
+    void finishValue() {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().count;
+    }
+    std::vector<Level> levels_;
+};
+
 // nlohmann's messages begin with "[json.exception.parse_error.101] ".
 std::string withoutTag(const char* message) {
     std::string text = message;
@@ -376,35 +437,56 @@ std::string withoutTag(const char* message) {
 
 std::optional<MachineDescription>
 parseMachineDescription(const std::string& text, const std::string& origin, std::string& error) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = origin + ": " + withoutTag(e.what());
+    // Whatever the text holds, the answer is a description or one line of printable text.
+    auto failed = [&](const std::string& where, const std::string& what) {
+        error = printableText(origin + ": " + (where.empty() ? "" : where + ": ") + what);
         return std::nullopt;
-    }
+    };
+    ParseWatch watch;
     try {
+        json root = json::parse(text, std::ref(watch));
         return readDescription(root);
     } catch (const DescriptionFault& f) {
-        error = origin + ": " + (f.where.empty() ? "" : f.where + ": ") + f.what;
-        return std::nullopt;
+        return failed(f.where, f.what);
+    } catch (const json::parse_error& e) {
+        return failed("", withoutTag(e.what())); // it gives the line and column itself
+    } catch (const json::exception& e) {
+        return failed(watch.where(), withoutTag(e.what())); // a number too large, for one
     }
 }
 
 std::optional<MachineDescription> loadMachineDescription(const std::string& path,
                                                          std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file (" + std::strerror(errno) + ")";
+    auto failed = [&](const std::string& what) {
+        error = printableText(path + ": " + what);
         return std::nullopt;
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(std::string("cannot open the file (") + std::strerror(errno) + ")");
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        return failed("is a directory, not a machine file");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the file";
-        return std::nullopt;
+    // Read in pieces up to one byte past the limit, so that an endless file (/dev/zero) is
+    // refused as soon as it is known to be too large.
+    std::string text;
+    char piece[65536];
+    int readError = 0;
+    while (text.size() <= kMaxMachineFileBytes) {
+        ssize_t got = read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) readError = errno;
+        if (got <= 0) break;
+        text.append(piece, static_cast<size_t>(got));
     }
-    return parseMachineDescription(text.str(), path, error);
+    close(fd);
+    if (readError != 0)
+        return failed(std::string("cannot read the file (") + std::strerror(readError) + ")");
+    if (text.size() > kMaxMachineFileBytes)
+        return failed("too large for a machine file (more than " +
+                      std::to_string(kMaxMachineFileBytes / (1024 * 1024)) + " MB)");
+    return parseMachineDescription(text, path, error);
 }
 
 } // namespace orb

@@ -1,0 +1,43 @@
+// The command line: the orb binary's own options, then the classic arguments as the program reads
+// them. The input is the argument list, arguments separated by zero bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/harness_options.h"
+#include "app/program.h"
+#include "platform/sim/sim_machine.h"
+#include "tests/fuzz/fuzz_checks.h"
+
+using namespace orb;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> args(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    std::string error;
+    std::optional<HarnessOptions> options = parseHarnessOptions(args, error);
+    if (!options) {
+        requireOneLine(error, "orb: ");
+        return 0;
+    }
+    require(!options->quitAfterMs || *options->quitAfterMs <= kMaxTimeMs, "--quit-after range");
+    require(!(options->headless && options->window), "--headless with --window");
+
+    // One machine for every run (a new one costs a screen): only its console switch is touched.
+    static SimMachine machine(MachineDescription{}, {});
+    machine.setDirectVideo(1);
+    std::vector<std::string> classic{MachineDescription{}.programPath};
+    classic.insert(classic.end(), options->classicArguments.begin(),
+                   options->classicArguments.end());
+    ViewState view;
+    readCommandLine(classic, view, machine);
+    require(view.scanCounter == 0 || view.scanCounter == 99, "scan counter");
+    require(machine.directVideo() == 0 || machine.directVideo() == 1, "directvideo");
+    return 0;
+}
