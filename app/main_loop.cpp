@@ -152,7 +152,7 @@ Step runIdleCycle(Program& program) {
     }
 
     // Erase the time field for the next tick. The right edge comes from midY, not midX.
-    gfx.setfillstyle(SOLID_FILL, 0);
+    gfx.setfillstyle(SOLID_FILL, BLACK);
     gfx.bar(10, view.midY + 180, view.midY - 40, view.maxY - 30);
 
     if (view.scanCounter > 0) {
@@ -196,13 +196,13 @@ Step handleLeftClick(Program& program, int horizontal, int vertical) {
         gfx.setusercharsize(4, 2, 3, 2);
         if (view.scanCounter != 0) {
             view.scanCounter = 0;
-            gfx.setcolor(14);
+            gfx.setcolor(YELLOW);
             gfx.outtext("SCAN OFF");
             ResetMouse(machine);
             return Step::SelectDrive; // the drive on display again, without scan
         }
         view.scanCounter = kScanRequested;
-        gfx.setcolor(2);
+        gfx.setcolor(GREEN);
         gfx.outtext(" SCAN ON ");
         ResetMouse(machine);
     } else {

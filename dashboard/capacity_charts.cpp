@@ -77,10 +77,10 @@ namespace {
 
 void drawDrivePie(Graphics& gfx, const DriveReport& report, int midX, int midY) {
     const int used = angle(report.usedAngle);
-    gfx.setcolor(15);
-    gfx.setfillstyle(HATCH_FILL, 2);
+    gfx.setcolor(WHITE);
+    gfx.setfillstyle(HATCH_FILL, GREEN);
     gfx.pieslice(midX / 2, midY, 0, used, midY / 2);
-    gfx.setfillstyle(SOLID_FILL, 14);
+    gfx.setfillstyle(SOLID_FILL, YELLOW);
     gfx.pieslice(midX / 2, midY, used, 360, midY / 2);
 }
 
@@ -92,26 +92,26 @@ void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, i
     const int memory = angle(share.angle);
     const int x = midX / 2;
 
-    gfx.setcolor(15);
-    gfx.setfillstyle(HATCH_FILL, 9);
+    gfx.setcolor(WHITE);
+    gfx.setfillstyle(HATCH_FILL, LIGHTBLUE);
     gfx.pieslice(x + 195, midY, 0, memory, 40);
-    gfx.setfillstyle(SOLID_FILL, 5);
+    gfx.setfillstyle(SOLID_FILL, MAGENTA);
     gfx.pieslice(x + 195, midY, memory, 360, 40);
 
     const MemoryTexts texts = memoryTexts(profile);
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 12);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, LIGHTRED);
     textPair(gfx, x + 240, midY - 40, texts.lowFigure, texts.lowLabel);
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, 10);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, LIGHTGREEN);
     textPair(gfx, x + 240, midY - 20, texts.extendedFigure, texts.extendedLabel);
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, 14);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, YELLOW);
     gfx.outtextxy(x + 188, midY, "MEM");
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, YELLOW);
     textPair(gfx, x + 163, midY + 45, std::to_string(memoryPercent), "% free");
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 14);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, YELLOW);
     textPair(gfx, x + 180, midY + 10, texts.pieFigure, texts.pieUnit);
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 15);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, WHITE);
     gfx.outtextxy(x + 170, midY + 60, texts.bytesFigure);
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, 11);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, LIGHTCYAN);
     gfx.outtextxy(x + 174, midY + 70, texts.bytesCaption);
 }
 
@@ -122,14 +122,14 @@ void drawLegend(Graphics& gfx, const DriveReport& report, int midX, int midY) {
         const std::string& label;
     };
     const Entry entries[3] = {
-        {midY - 160, SOLID_FILL, 14, report.freeFigureText, report.freeLabel},
-        {midY - 120, HATCH_FILL, 2, report.usedFigureText, report.usedLabel},
-        {midY - 80, INTERLEAVE_FILL, 4, report.totalFigureText, report.totalLabel},
+        {midY - 160, SOLID_FILL, YELLOW, report.freeFigureText, report.freeLabel},
+        {midY - 120, HATCH_FILL, GREEN, report.usedFigureText, report.usedLabel},
+        {midY - 80, INTERLEAVE_FILL, RED, report.totalFigureText, report.totalLabel},
     };
     for (const Entry& e : entries) {
         gfx.setfillstyle(e.pattern, e.colour);
         gfx.bar(midX + 20, e.top, midX + 50, e.top + 30);
-        strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 5, 5, 4, 5, 11);
+        strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 5, 5, 4, 5, LIGHTCYAN);
         textPair(gfx, midX + 80, e.top, e.figure, e.label);
     }
 }
@@ -138,27 +138,27 @@ void drawColumns(Graphics& gfx, const DriveReport& report, int maxY, int midX) {
     const int freeBarTop = barTop(maxY, report.freeK, report.totalK);
     const int usedBarTop = barTop(maxY, report.usedK, report.totalK);
     const int bottom = maxY - 20;
-    gfx.setcolor(11);
-    gfx.setfillstyle(SOLID_FILL, 14);
+    gfx.setcolor(LIGHTCYAN);
+    gfx.setfillstyle(SOLID_FILL, YELLOW);
     gfx.bar3d(midX + 80, freeBarTop, midX + 120, bottom, 15, 1);
-    gfx.setfillstyle(HATCH_FILL, 2);
+    gfx.setfillstyle(HATCH_FILL, GREEN);
     gfx.bar3d(midX + 160, usedBarTop, midX + 200, bottom, 15, 1);
-    gfx.setfillstyle(INTERLEAVE_FILL, 4);
+    gfx.setfillstyle(INTERLEAVE_FILL, RED);
     gfx.bar3d(midX + 240, maxY - 220, midX + 280, bottom, 15, 1);
 }
 
 void drawColumnLabels(Graphics& gfx, int maxY, int midX) {
-    strokedStyle(gfx, SMALL_FONT, VERT_DIR, 9, 2, 3, 2, 9);
+    strokedStyle(gfx, SMALL_FONT, VERT_DIR, 9, 2, 3, 2, LIGHTBLUE);
     gfx.outtextxy(midX + 90, maxY - 160, "FREE");
-    gfx.setcolor(15);
+    gfx.setcolor(WHITE);
     gfx.outtextxy(midX + 170, maxY - 160, "USED");
     gfx.outtextxy(midX + 250, maxY - 175, "TOTAL");
 }
 
 void drawHeadline(Graphics& gfx, const DriveReport& report, int midX, int midY) {
-    strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 4, 2, 3, 2, 11);
+    strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 4, 2, 3, 2, LIGHTCYAN);
     textPair(gfx, midX - 150, midY - 220, report.freePercentText, "%");
-    gfx.setcolor(10);
+    gfx.setcolor(LIGHTGREEN);
     gfx.outtext(" Free");
 }
 
@@ -182,7 +182,7 @@ void drawCapacityCharts(Graphics& gfx, Machine& machine, const DriveReport& repo
     drawMemory(gfx, machine, profile, midX, midY);
     drawLegend(gfx, report, midX, midY);
     drawColumns(gfx, report, maxY, midX);
-    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, 11);
+    strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, LIGHTCYAN);
     textPair(gfx, midX - 240, maxY - 115, report.freeBytesText, " Bytes Free");
     drawColumnLabels(gfx, maxY, midX);
     drawHeadline(gfx, report, midX, midY);

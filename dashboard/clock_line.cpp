@@ -44,23 +44,23 @@ void drawClockLine(Graphics& gfx, Machine& machine, int64_t seconds, const ViewS
     const std::string year = piece(text, 20, 23);
 
     gfx.moveto(view.midX - 280, view.midY + 140);
-    gfx.setcolor(14);
+    gfx.setcolor(YELLOW);
     gfx.outtext(weekday);
-    gfx.setcolor(13);
+    gfx.setcolor(LIGHTMAGENTA);
     gfx.outtext(" ");
     gfx.outtext(monthAndDay);
-    gfx.setcolor(11);
+    gfx.setcolor(LIGHTCYAN);
     gfx.outtext(" ");
     gfx.outtext(year);
 
     gfx.setusercharsize(6, 5, 5, 4);
     gfx.moveto(view.midX - 280, view.midY + 170);
-    gfx.setcolor(14);
+    gfx.setcolor(YELLOW);
     gfx.outtext(hours);
     gfx.outtext(":");
-    gfx.setcolor(13);
+    gfx.setcolor(LIGHTMAGENTA);
     gfx.outtext(minutes);
-    gfx.setcolor(11);
+    gfx.setcolor(LIGHTCYAN);
     gfx.outtext(":");
     gfx.outtext(secondsText);
 }

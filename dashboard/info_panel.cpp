@@ -11,7 +11,7 @@ namespace orb {
 namespace {
 
 void drawDriveTitle(Graphics& gfx, const DriveReport& report, const ViewState& view) {
-    const int colour = report.freePercent >= 50 ? 12 : 15;
+    const int colour = report.freePercent >= 50 ? LIGHTRED : WHITE;
     std::string title = "DRIVE  ";
     title[6] = static_cast<char>(0x40 + view.driveNumber);
     strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 5, 3, 5, 3, colour);
@@ -24,11 +24,11 @@ void drawDriveTitle(Graphics& gfx, const DriveReport& report, const ViewState& v
 
 void drawStatusLines(Graphics& gfx, const ViewState& view) {
     if (view.mousePresent == 1) {
-        strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, 10);
+        strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, LIGHTGREEN);
         gfx.outtextxy(20, view.maxY - 22, "Mouse: Left = Next Drive  Right = Exit");
     }
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    gfx.setcolor(12);
+    gfx.setcolor(LIGHTRED);
     gfx.outtextxy(20, view.maxY - 10,
                   "ORB V3.4 Enter Drive Letter,F1 for Help, any other key EXITS");
 }
@@ -37,7 +37,7 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
     const int midY = view.midY;
 
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
-    gfx.setcolor(12);
+    gfx.setcolor(LIGHTRED);
     gfx.moveto(5, midY - 190);
     gfx.outtext(profile.cpuName);
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
@@ -45,16 +45,16 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
     if (!suffix.empty()) gfx.outtext(suffix);
 
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    gfx.setcolor(14);
+    gfx.setcolor(YELLOW);
     gfx.moveto(5, midY - 165);
     gfx.outtext("Speed tested ");
-    gfx.setcolor(12);
+    gfx.setcolor(LIGHTRED);
     gfx.outtext(profile.speedWholeText);
     gfx.outtext(".");
     gfx.outtext(profile.speedHundredthsText);
     gfx.outtext(" Mhz");
 
-    gfx.setcolor(14);
+    gfx.setcolor(YELLOW);
     gfx.moveto(5, midY - 155);
     gfx.outtext(environmentLabel(profile.windowsMode));
     gfx.outtext(profile.dosMajorText);
@@ -63,7 +63,7 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
     gfx.outtext(" ");
 
     if (cdromLineShown(profile)) {
-        strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 7, 5, 7, 6, 12);
+        strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 7, 5, 7, 6, LIGHTRED);
         gfx.moveto(5, midY - 146);
         gfx.outtext("CD-ROM detected Drive ");
         gfx.outtext(std::string(1, uppercase(static_cast<char>(0x40 + profile.CDRomDrive))));

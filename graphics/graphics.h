@@ -35,6 +35,25 @@ enum GraphDriver : int { DETECT = 0, EGA = 3, VGA = 9 };
 enum GraphMode : int { EGAHI = 1, VGAHI = 2 };
 enum Font : int { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2 };
 enum Direction : int { HORIZ_DIR = 0, VERT_DIR = 1 };
+// The 16 colour numbers, as the trace prints them.
+enum Colour : int {
+    BLACK = 0,
+    BLUE,
+    GREEN,
+    CYAN,
+    RED,
+    MAGENTA,
+    BROWN,
+    LIGHTGRAY,
+    DARKGRAY,
+    LIGHTBLUE,
+    LIGHTGREEN,
+    LIGHTCYAN,
+    LIGHTRED,
+    LIGHTMAGENTA,
+    YELLOW,
+    WHITE
+};
 enum FillPattern : int {
     EMPTY_FILL = 0,
     SOLID_FILL,
@@ -100,8 +119,8 @@ class Graphics {
     bool open_ = false;
     bool driverRegistered_ = false;
     int result_ = grOk;
-    int color_ = 15;
-    int fillPattern_ = SOLID_FILL, fillColor_ = 15;
+    int color_ = WHITE;
+    int fillPattern_ = SOLID_FILL, fillColor_ = WHITE;
     uint8_t userPattern_[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     int curX_ = 0, curY_ = 0;
     int font_ = DEFAULT_FONT, direction_ = HORIZ_DIR, charSize_ = 1;

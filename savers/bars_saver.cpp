@@ -9,7 +9,7 @@ SaverResult runBarsSaver(Machine& machine, Graphics& gfx, ViewState& view, int16
         stepColour(colour);
         if (keyWaiting(machine)) return SaverResult::Stopped;
         if (s == 340) {
-            gfx.setfillstyle(SOLID_FILL, 4);
+            gfx.setfillstyle(SOLID_FILL, RED);
             gfx.bar(0, 0, 800, 600);
         }
         const int c = colour;

@@ -8,8 +8,8 @@ namespace orb {
 namespace {
 
 void blackPage(Graphics& gfx) {
-    gfx.setcolor(0);
-    gfx.setfillstyle(SOLID_FILL, 0);
+    gfx.setcolor(BLACK);
+    gfx.setfillstyle(SOLID_FILL, BLACK);
     gfx.bar(0, 0, 800, 600);
 }
 

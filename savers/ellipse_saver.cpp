@@ -19,8 +19,8 @@ void solidEllipse(Machine& machine, Graphics& gfx, int xBound, int yBound, int c
 
 SaverResult runEllipseSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     for (int16_t pass = 1; pass < 130; ++pass) {
-        // This saver wraps at 14: its colours stay within 1 to 14.
-        stepColour(colour, 14, 2);
+        // This saver wraps at YELLOW: its colours stay within BLUE to YELLOW (1 to 14).
+        stepColour(colour, YELLOW, GREEN);
         if (keyWaiting(machine)) return SaverResult::Stopped;
         const int c = colour;
         solidEllipse(machine, gfx, view.maxX - 20, view.maxY - 20, c, 10, 12);

@@ -29,13 +29,13 @@ constexpr UsageLine kUsage[] = {
 
 void drawFrame(Graphics& gfx, const ViewState& view) {
     // Sides after top and bottom: the corners show green and yellow.
-    gfx.setfillstyle(SOLID_FILL, 1);
+    gfx.setfillstyle(SOLID_FILL, BLUE);
     gfx.bar(10, 10, view.maxX - 10, 30);
-    gfx.setfillstyle(SOLID_FILL, 4);
+    gfx.setfillstyle(SOLID_FILL, RED);
     gfx.bar(10, view.maxY - 30, view.maxX - 10, view.maxY - 10);
-    gfx.setfillstyle(SOLID_FILL, 2);
+    gfx.setfillstyle(SOLID_FILL, GREEN);
     gfx.bar(10, 10, 30, view.maxY - 10);
-    gfx.setfillstyle(SOLID_FILL, 14);
+    gfx.setfillstyle(SOLID_FILL, YELLOW);
     gfx.bar(view.maxX - 30, 10, view.maxX - 10, view.maxY - 10);
 }
 
@@ -43,7 +43,7 @@ void drawFrame(Graphics& gfx, const ViewState& view) {
 
 Step showHelpScreen(Machine& machine, Graphics& gfx, const ViewState& view) {
     drawFrame(gfx, view);
-    gfx.setcolor(14);
+    gfx.setcolor(YELLOW);
     gfx.settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     const int x = view.midX - 240;
     for (const UsageLine& line : kUsage)

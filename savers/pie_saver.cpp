@@ -10,13 +10,13 @@ SaverResult runPieSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_
         stepColour(colour);
         if (keyWaiting(machine)) return SaverResult::Stopped;
         const int c = colour;
-        gfx.setcolor(15);
+        gfx.setcolor(WHITE);
         gfx.setfillstyle(HATCH_FILL, c);
         gfx.pieslice(610 - s, 20 * c, 25, s / 2, 610 - s);
-        gfx.setcolor(14);
+        gfx.setcolor(YELLOW);
         gfx.setfillstyle(HATCH_FILL, c - 1);
         gfx.pieslice(r / 3 + 250, s / c, 25, f + 280, s / 2);
-        gfx.setcolor(1);
+        gfx.setcolor(BLUE);
         gfx.setfillstyle(HATCH_FILL, c + 1);
         gfx.pieslice(s / c, s + f, 25, 360, s);
         machine.delay(300);

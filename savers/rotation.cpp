@@ -5,10 +5,10 @@ namespace orb {
 
 Step runSaverRotation(Machine& machine, Graphics& gfx, ViewState& view) {
     for (;;) {
-        gfx.setfillstyle(SOLID_FILL, 0);
+        gfx.setfillstyle(SOLID_FILL, BLACK);
         gfx.bar(0, 0, 800, 600);
         HideMouse(machine);
-        int16_t colour = 2;
+        int16_t colour = GREEN;
         view.saverIndex = static_cast<int16_t>(view.saverIndex + 1);
         SaverResult result;
         switch (view.saverIndex) {

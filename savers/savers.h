@@ -10,7 +10,7 @@ namespace orb {
 enum class SaverResult { Completed, Stopped };
 
 // The colour counter moves on by one; reaching `wrapAt` it starts again at `restart`.
-inline void stepColour(int16_t& colour, int16_t wrapAt = 15, int16_t restart = 2) {
+inline void stepColour(int16_t& colour, int16_t wrapAt = WHITE, int16_t restart = GREEN) {
     colour = static_cast<int16_t>(colour + 1);
     if (colour == wrapAt) colour = restart;
 }
@@ -20,7 +20,7 @@ Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view);
 // The rotation until a saver is stopped by a key; then Step::EndProgram.
 Step runSaverRotation(Machine& machine, Graphics& gfx, ViewState& view);
 
-// One course of each saver; `colour` is the colour counter (2 on entry).
+// One course of each saver; `colour` is the colour counter (GREEN on entry).
 SaverResult runBarsSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
 SaverResult runPieSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);
 SaverResult runStarfieldSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour);

@@ -25,8 +25,8 @@ void patternedEllipse(Graphics& gfx, Position p, int outline, int fill, int xr, 
 }
 
 void blackHole(Graphics& gfx, Position p, int xr, int yr) {
-    gfx.setcolor(0);
-    gfx.setfillstyle(SOLID_FILL, 0);
+    gfx.setcolor(BLACK);
+    gfx.setfillstyle(SOLID_FILL, BLACK);
     gfx.fillellipse(p.x, p.y, xr, yr);
 }
 
@@ -35,7 +35,7 @@ void blackHole(Graphics& gfx, Position p, int xr, int yr) {
 SaverResult runBlock(Machine& machine, Graphics& gfx, const ViewState& view, int16_t& colour,
                      int16_t& parity, Position& pos) {
     parity = static_cast<int16_t>(parity + 1);
-    if (colour > 14) colour = 2;
+    if (colour > YELLOW) colour = GREEN;
     if (keyWaiting(machine)) return SaverResult::Stopped;
     const int c = colour;
     if (parity == 2) {
