@@ -1,11 +1,15 @@
 #include "platform/terminal/terminal_input.h"
 
-#include <array>
+#include "platform/bios_keys.h"
+
 #include <optional>
+#include <utility>
 
 namespace orb {
 
 namespace {
+
+using enum NamedKey;
 
 constexpr uint8_t kEsc = 0x1B;
 // A string sequence (an answer in APC, DCS or OSC) longer than this is not one of ours.
@@ -15,72 +19,6 @@ constexpr size_t kLongestString = 1024;
 constexpr size_t kLongestSequence = 64;
 constexpr int kLargestParameter = 1'000'000;
 
-uint16_t make(uint8_t scan, uint8_t ch) {
-    return static_cast<uint16_t>(scan << 8 | ch);
-}
-
-// The scan code of a US keyboard for each printable ASCII character (0: none).
-constexpr std::array<uint8_t, 128> kScanOf = [] {
-    std::array<uint8_t, 128> scan{};
-    const char* rows[][2] = {{"1234567890-=", "!@#$%^&*()_+"},
-                             {"qwertyuiop[]", "QWERTYUIOP{}"},
-                             {"asdfghjkl;'`", "ASDFGHJKL:\"~"},
-                             {"\\zxcvbnm,./", "|ZXCVBNM<>?"}};
-    const uint8_t firstScan[] = {0x02, 0x10, 0x1E, 0x2B};
-    for (int r = 0; r < 4; ++r)
-        for (int half = 0; half < 2; ++half)
-            for (int i = 0; rows[r][half][i]; ++i)
-                scan[static_cast<uint8_t>(rows[r][half][i])] =
-                    static_cast<uint8_t>(firstScan[r] + i);
-    scan[' '] = 0x39;
-    return scan;
-}();
-
-// A key that types no character: its BIOS keys plain, shifted, with ctrl and with alt.
-struct ControlKey {
-    uint16_t plain, shifted, ctrl, alt;
-};
-
-enum Named {
-    Up,
-    Down,
-    Right,
-    Left,
-    Home,
-    End,
-    PageUp,
-    PageDown,
-    Insert,
-    Delete,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    NamedCount
-};
-
-constexpr ControlKey kNamed[NamedCount] = {
-    {0x4800, 0x4800, 0x8D00, 0x9800}, {0x5000, 0x5000, 0x9100, 0xA000},
-    {0x4D00, 0x4D00, 0x7400, 0x9D00}, {0x4B00, 0x4B00, 0x7300, 0x9B00},
-    {0x4700, 0x4700, 0x7700, 0x9700}, {0x4F00, 0x4F00, 0x7500, 0x9F00},
-    {0x4900, 0x4900, 0x8400, 0x9900}, {0x5100, 0x5100, 0x7600, 0xA100},
-    {0x5200, 0x5200, 0x9200, 0xA200}, {0x5300, 0x5300, 0x9300, 0xA300},
-    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900},
-    {0x3D00, 0x5600, 0x6000, 0x6A00}, {0x3E00, 0x5700, 0x6100, 0x6B00},
-    {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00},
-    {0x4300, 0x5C00, 0x6600, 0x7000}, {0x4400, 0x5D00, 0x6700, 0x7100},
-    {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
-};
-
 void keyEvent(std::vector<TerminalEvent>& out, uint16_t key) {
     TerminalEvent e;
     e.kind = TerminalEvent::Kind::Key;
@@ -89,11 +27,9 @@ void keyEvent(std::vector<TerminalEvent>& out, uint16_t key) {
 }
 
 // A named key with the xterm modifier parameter (1 + shift 1, alt 2, ctrl 4).
-void namedKey(std::vector<TerminalEvent>& out, Named name, int modifier) {
-    const ControlKey& k = kNamed[name];
+void namedKey(std::vector<TerminalEvent>& out, NamedKey name, int modifier) {
     int bits = modifier > 1 ? modifier - 1 : 0;
-    uint16_t key = (bits & 2) ? k.alt : (bits & 4) ? k.ctrl : (bits & 1) ? k.shifted : k.plain;
-    keyEvent(out, key);
+    keyEvent(out, keyCode(name, bits & 1, bits & 4, bits & 2));
 }
 
 // The BIOS key of a byte typed on its own (no Esc before it).
@@ -101,40 +37,38 @@ std::optional<uint16_t> plainByte(uint8_t b) {
     switch (b) {
     case 0x0D:
     case 0x0A:
-        return 0x1C0D;
+        return keyCodes(Enter).plain;
     case 0x09:
-        return 0x0F09;
+        return keyCodes(Tab).plain;
     case 0x7F:
     case 0x08:
-        return 0x0E08;
-    case 0x00:
-        return 0x0300; // ctrl+2 / ctrl+space
-    case 0x1C:
-        return make(0x2B, 0x1C);
-    case 0x1D:
-        return make(0x1B, 0x1D);
-    case 0x1E:
-        return make(0x07, 0x1E);
-    case 0x1F:
-        return make(0x0C, 0x1F);
+        return keyCodes(Backspace).plain;
+    case ' ':
+        return keyCodes(Space).plain;
     default:
         break;
     }
-    if (b >= 0x01 && b <= 0x1A) return make(kScanOf['a' + b - 1], b); // ctrl+letter
-    if (b >= 0x20 && b < 0x7F) return make(kScanOf[b], b);
+    // A control byte is ctrl with the key of the character 40h above it (^@ ^A ... ^_).
+    if (b < 0x20) {
+        const TypewriterKey* k = typewriterKey(static_cast<char>(b ^ 0x40));
+        return k ? ctrlCode(*k) : std::nullopt;
+    }
+    if (b < 0x7F) {
+        const TypewriterKey* k = typewriterKey(static_cast<char>(b));
+        return keyCode(k ? k->scan : 0, b);
+    }
     return std::nullopt; // bytes of a character beyond ASCII: no BIOS key
 }
 
 // Alt with a typed byte: the scan code alone, the digit row with scan codes of its own.
 std::optional<uint16_t> altByte(uint8_t b) {
-    if (b == 0x7F || b == 0x08) return 0x0E00;
-    if (b == 0x0D) return 0x1C00;
-    if (b == 0x09) return 0xA500;
-    if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b - 'A' + 'a');
-    if (b < 0x21 || b >= 0x7F || kScanOf[b] == 0) return std::nullopt;
-    uint8_t scan = kScanOf[b];
-    if (scan >= 0x02 && scan <= 0x0D) return static_cast<uint16_t>((scan + 0x76) << 8);
-    return static_cast<uint16_t>(scan << 8);
+    if (b == 0x7F || b == 0x08) return keyCodes(Backspace).alt;
+    if (b == 0x0D) return keyCodes(Enter).alt;
+    if (b == 0x09) return keyCodes(Tab).alt;
+    if (b < 0x21 || b >= 0x7F) return std::nullopt;
+    const TypewriterKey* k = typewriterKey(static_cast<char>(b));
+    if (!k) return std::nullopt;
+    return altCode(*k);
 }
 
 // A parsed control sequence: ESC [ (prefix) parameters (intermediate) final.
@@ -213,19 +147,19 @@ void csiEvent(const Csi& c, std::vector<TerminalEvent>& out) {
     case 'S':
         return namedKey(out, F4, modifier);
     case 'Z':
-        return keyEvent(out, 0x0F00); // shift+tab
+        return keyEvent(out, keyCodes(Tab).shifted);
     case '~':
         break;
     default:
         return;
     }
-    static constexpr int kTilde[][2] = {
+    static constexpr std::pair<int, NamedKey> kTilde[] = {
         {1, Home}, {2, Insert}, {3, Delete}, {4, End},  {5, PageUp}, {6, PageDown}, {7, Home},
         {8, End},  {11, F1},    {12, F2},    {13, F3},  {14, F4},    {15, F5},      {17, F6},
         {18, F7},  {19, F8},    {20, F9},    {21, F10}, {23, F11},   {24, F12}};
     int number = c.param(0, 0);
     for (const auto& t : kTilde)
-        if (t[0] == number) return namedKey(out, static_cast<Named>(t[1]), modifier);
+        if (t.first == number) return namedKey(out, t.second, modifier);
 }
 
 // Parses one item at s[i]; returns the bytes it takes, or 0 when it is not complete yet.
@@ -260,7 +194,8 @@ size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out)
         if (i + 2 < n && at(i + 2) == '[') {
             if (i + 3 >= n) return 0;
             uint8_t f = at(i + 3);
-            if (f >= 'A' && f <= 'E') namedKey(out, static_cast<Named>(F1 + (f - 'A')), 1);
+            if (f >= 'A' && f <= 'E')
+                namedKey(out, static_cast<NamedKey>(static_cast<int>(F1) + (f - 'A')), 1);
             return 4;
         }
         Csi c;
@@ -307,7 +242,7 @@ size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out)
         c.params = {1, modifier};
         switch (c.final) {
         case 'M':
-            keyEvent(out, 0x1C0D); // keypad Enter
+            keyEvent(out, keyCodes(KeypadEnter).plain);
             break;
         case 'R':
             namedKey(out, F3, modifier);
@@ -348,13 +283,13 @@ size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out)
         return 0;
     }
     if (second == kEsc) {
-        keyEvent(out, 0x011B); // Esc, and the next Esc starts anew
+        keyEvent(out, keyCodes(Esc).plain); // and the next Esc starts anew
         return 1;
     }
     if (std::optional<uint16_t> key = altByte(second))
         keyEvent(out, *key);
     else
-        keyEvent(out, 0x011B);
+        keyEvent(out, keyCodes(Esc).plain);
     return 2;
 }
 
@@ -373,10 +308,10 @@ void TerminalInputDecoder::feed(const uint8_t* data, size_t size, std::vector<Te
 
 void TerminalInputDecoder::flush(std::vector<TerminalEvent>& out) {
     if (pending_ == "\x1b") {
-        keyEvent(out, 0x011B);
+        keyEvent(out, keyCodes(Esc).plain);
     } else if (pending_.size() == 2 && pending_[0] == '\x1b') {
         std::optional<uint16_t> key = altByte(static_cast<uint8_t>(pending_[1]));
-        keyEvent(out, key ? *key : 0x011B);
+        keyEvent(out, key ? *key : keyCodes(Esc).plain);
     }
     pending_.clear();
 }
