@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/harness_options.h"
 #include "app/command_line.h"
+#include "app/harness_options.h"
 #include "app/program.h"
 #include "platform/sim/sim_machine.h"
 #include "tests/fuzz/fuzz_checks.h"
