@@ -116,7 +116,9 @@ orb_pid=$!
 pids+=($orb_pid)
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^ORB$' | head -1)
 sleep 2
-strace -f -ttt -e trace=recvmsg,writev -p $orb_pid -o "$work/strace" 2>/dev/null &
+# ORB runs on one thread; -f is left out so that the child that asks a filesystem for its free
+# space is not slowed by strace itself (it runs on its own, as without strace).
+strace -ttt -e trace=recvmsg,writev -p $orb_pid -o "$work/strace" 2>/dev/null &
 strace_pid=$!
 sleep 1
 for _ in $(seq 15); do
@@ -126,8 +128,8 @@ done
 kill $strace_pid
 sleep 0.5
 kill $orb_pid 2>/dev/null
-awk '/recvmsg\(/ && /iov_base="\\(002|2[^0-7])/ {start = $2; next}
-     /writev\(/ && /iov_base="\\202\\3/ && start > 0 {print ($2 - start) * 1000; start = 0}' \
+awk '/recvmsg\(/ && /iov_base="\\(002|2[^0-7])/ {start = $1; next}
+     /writev\(/ && /iov_base="\\202\\3/ && start > 0 {print ($1 - start) * 1000; start = 0}' \
     "$work/strace" | sort -n >"$work/latency"
 n=$(wc -l <"$work/latency")
 echo "key to next frame, ms (median of $n): $(awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}' "$work/latency")"

@@ -349,6 +349,9 @@ TEST(LinuxMachine, AStuckCallIsLeftBehindInAChildAndNotRepeated) {
     // A directory that does not exist: statvfs refuses.
     EXPECT_FALSE(filesystemSpace("/nonexistent/mount", 1000ms));
     EXPECT_TRUE(filesystemSpace("/", 1000ms));
+    // A local filesystem is asked directly, with the same answer.
+    EXPECT_FALSE(filesystemSpace("/nonexistent/mount"));
+    EXPECT_TRUE(filesystemSpace("/"));
 }
 
 TEST(LinuxMachine, MeminfoFigures) {

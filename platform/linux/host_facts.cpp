@@ -77,26 +77,40 @@ bool insideWindowsSubsystem() {
            release.find("WSL") != std::string::npos;
 }
 
+namespace {
+
+struct SpaceAnswer {
+    bool ok;
+    FilesystemSpace space;
+};
+
+SpaceAnswer askStatvfs(const char* path) {
+    SpaceAnswer a{};
+    struct statvfs st {};
+    if (statvfs(path, &st) != 0) return a;
+    a.space.fragmentSize = st.f_frsize ? st.f_frsize : st.f_bsize;
+    a.space.blocks = st.f_blocks;
+    a.space.freeBlocks = st.f_bfree;
+    a.space.availableBlocks = st.f_bavail;
+    a.ok = true;
+    return a;
+}
+
+} // namespace
+
 std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint,
                                                std::chrono::milliseconds limit) {
-    struct Answer {
-        bool ok;
-        FilesystemSpace space;
-    };
     const char* path = mountPoint.c_str();
-    std::optional<Answer> answer = runWithin<Answer>("statvfs " + mountPoint, limit, [path] {
-        Answer a{};
-        struct statvfs st {};
-        if (statvfs(path, &st) != 0) return a;
-        a.space.fragmentSize = st.f_frsize ? st.f_frsize : st.f_bsize;
-        a.space.blocks = st.f_blocks;
-        a.space.freeBlocks = st.f_bfree;
-        a.space.availableBlocks = st.f_bavail;
-        a.ok = true;
-        return a;
-    });
+    std::optional<SpaceAnswer> answer =
+        runWithin<SpaceAnswer>("statvfs " + mountPoint, limit, [path] { return askStatvfs(path); });
     if (!answer || !answer->ok) return std::nullopt;
     return answer->space;
+}
+
+std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint) {
+    SpaceAnswer answer = askStatvfs(mountPoint.c_str());
+    if (!answer.ok) return std::nullopt;
+    return answer.space;
 }
 
 uint8_t readFirstSector(const std::string& device, std::chrono::milliseconds limit) {

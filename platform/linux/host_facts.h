@@ -29,9 +29,12 @@ bool insideWindowsSubsystem();
 struct FilesystemSpace {
     uint64_t fragmentSize = 0, blocks = 0, freeBlocks = 0, availableBlocks = 0;
 };
-// nullopt when the filesystem refuses or does not answer within `limit`.
+// nullopt when the filesystem refuses or does not answer within `limit`. It is asked from a child
+// process, which is left behind if the filesystem never answers.
 std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint,
                                                std::chrono::milliseconds limit);
+// The same asked here and now, for a filesystem the kernel serves itself from a local device.
+std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint);
 
 // Reads the first sector of a diskette device and answers as the BIOS diskette read does: 0 when
 // it was read, 80h (time-out) when there is no device or no medium or it does not answer within
