@@ -13,10 +13,10 @@ void appendHex(std::string& out, unsigned char byte) {
     out += kDigits[byte & 0xF];
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` (shortest form, no
-// surrogates, at most U+10FFFF) whose code point is not a C1 control (U+0080-U+009F, which a
-// terminal may read as a command); 0 when there is none.
-size_t printableSequence(std::string_view text) {
+} // namespace
+
+size_t printableUtf8Length(std::string_view text) {
+    if (text.empty()) return 0;
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(0);
     size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
@@ -32,8 +32,6 @@ size_t printableSequence(std::string_view text) {
     return length;
 }
 
-} // namespace
-
 std::string printableText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -46,7 +44,7 @@ std::string printableText(std::string_view text) {
         } else if (c == '\n' || c == '\t' || c == '\r') {
             out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r";
             ++i;
-        } else if (size_t length = c >= 0x80 ? printableSequence(text.substr(i)) : 0) {
+        } else if (size_t length = c >= 0x80 ? printableUtf8Length(text.substr(i)) : 0) {
             out.append(text.substr(i, length));
             i += length;
         } else {

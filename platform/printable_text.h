@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,10 @@ namespace orb {
 // so input can neither move the cursor nor split a one-line message. Well-formed UTF-8 text
 // other than the control characters passes unchanged.
 std::string printableText(std::string_view text);
+
+// The length of the well-formed UTF-8 character of two or more bytes at the start of `text`
+// (shortest form, no surrogate, at most U+10FFFF) that is not a C1 control (U+0080-U+009F, which
+// a terminal may read as a command); 0 when there is none.
+size_t printableUtf8Length(std::string_view text);
 
 } // namespace orb

@@ -8,8 +8,8 @@
 #include "dashboard/clock_line.h"
 #include "dashboard/info_panel.h"
 #include "graphics/png.h"
-#include "memory_recorder.h"
 #include "tests/dashboard_rig.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {
@@ -23,21 +23,6 @@ void drawTypicalDashboard(DashboardRig& rig) {
     drawCapacityCharts(rig.gfx, rig.machine, r, p, rig.view);
     drawInfoPanel(rig.gfx, r, p, rig.view);
     drawClockLine(rig.gfx, rig.machine, rig.machine.time(), rig.view);
-}
-
-std::string unquoted(const std::string& quotedText) {
-    std::string out;
-    for (size_t i = 1; i + 1 < quotedText.size(); ++i) {
-        if (quotedText[i] != '\\') {
-            out += quotedText[i];
-        } else if (quotedText[i + 1] == 'x') {
-            out += static_cast<char>(std::stoi(quotedText.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-        } else {
-            out += quotedText[++i];
-        }
-    }
-    return out;
 }
 
 struct TextPixels {

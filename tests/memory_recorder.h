@@ -50,4 +50,20 @@ class MemoryRecorder : public Recorder {
     std::vector<Entry> entries;
 };
 
+// The text of a trace line's quoted argument: the inverse of `quoted`.
+inline std::string unquoted(const std::string& quotedText) {
+    std::string out;
+    for (size_t i = 1; i + 1 < quotedText.size(); ++i) {
+        if (quotedText[i] != '\\') {
+            out += quotedText[i];
+        } else if (quotedText[i + 1] == 'x') {
+            out += static_cast<char>(std::stoi(quotedText.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += quotedText[++i];
+        }
+    }
+    return out;
+}
+
 } // namespace orb

@@ -15,6 +15,7 @@
 #include "dashboard/info_panel.h"
 #include "tests/app_fixture.h"
 #include "tests/dashboard_rig.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {
@@ -54,21 +55,6 @@ size_t inkCount(const Framebuffer& f) {
 
 void clear(Framebuffer& f) {
     std::fill(f.pixels.begin(), f.pixels.end(), 0);
-}
-
-std::string unquoted(const std::string& quotedText) {
-    std::string out;
-    for (size_t i = 1; i + 1 < quotedText.size(); ++i) {
-        if (quotedText[i] != '\\') {
-            out += quotedText[i];
-        } else if (quotedText[i + 1] == 'x') {
-            out += static_cast<char>(std::stoi(quotedText.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-        } else {
-            out += quotedText[++i];
-        }
-    }
-    return out;
 }
 
 // One thing drawn: a shape, or a text row (an outtextxy, or a moveto and the texts that follow

@@ -3,15 +3,10 @@
 # file or the argument: machine files that cannot be a description, and out-of-range values.
 # Usage: broken_inputs.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 printf '{"drives":[{"letter":"C","availableClusters":1e400}]}' >"$work/huge.json"
 printf '{"equipment":-1e400}' >"$work/negative-huge.json"
@@ -81,8 +76,4 @@ expect_usage_error "invalid value '18446744073710' for --quit-after" --quit-afte
 expect_usage_error "unrecognized option '--a\\nb\\x1b[2J'" $'--a\nb\e[2J'
 expect_usage_error "invalid value '5\\r\\x1b[K' for --quit-after" --quit-after $'5\r\e[K'
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all broken-input checks passed"
+finish "all broken-input checks passed"

@@ -2,16 +2,11 @@
 # End-to-end checks of the orb binary's own command line and of whole runs.
 # Usage: harness.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # expect_status WANTED DESCRIPTION -- COMMAND...
 expect_status() {
@@ -22,7 +17,6 @@ expect_status() {
     [ "$got" -eq "$wanted" ] || fail "$what: exit status $got, wanted $wanted ($(head -c 300 "$work/err"))"
 }
 
-is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
 
 # --help and --version
 expect_status 0 "--help" -- "$orb" --help
@@ -81,8 +75,4 @@ status=$?
 [ "$status" -eq 0 ] || fail "headless host run: status $status ($(cat "$work/err"))"
 is_png "$work/dash.png" || fail "no PNG snapshot of the host run"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all harness checks passed"
+finish "all harness checks passed"

@@ -3,14 +3,10 @@
 # icon, each checked by the tool that reads it.
 # Usage: install.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 build=$(cd "$(dirname "$1")" && pwd)
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || fail "cmake --install: $(cat "$prefix.log")"
 rm -f "$prefix.log"
@@ -46,8 +42,4 @@ grep -qx 'Icon=orb' "$desktop" || fail "desktop entry names no icon orb"
 [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" = "0 0 0 48 0 0 0 48" ] ||
     fail "icon is not 48x48"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all install checks passed"
+finish "all install checks passed"

@@ -2,15 +2,11 @@
 # `orb --json` and `orb --drives` of the real binary on this host and on a described machine.
 # Usage: json.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 orb=$1
 src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 start=$(date +%s%N)
 "$orb" --json >"$work/host.json" 2>"$work/err"
@@ -48,8 +44,4 @@ grep -q "'Drive'" "$work/err" || fail "orb --json C Drive: $(cat "$work/err")"
 [ "$("$orb" -h | head -1)" = "$("$orb" --help | head -1)" ] || fail "-h is not --help"
 [ "$("$orb" -V)" = "$("$orb" --version)" ] || fail "-V is not --version"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all json checks passed"
+finish "all json checks passed"

@@ -4,6 +4,7 @@
 # files it must leave as they were, and the time the process may take to be gone.
 # Usage: outputs.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
 work=$(mktemp -d)
@@ -13,11 +14,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 cd "$work" || exit 1
 
 cp "$src/docs/machines/486.json" m.json
@@ -27,7 +23,6 @@ cat >long.json <<'JSON'
 JSON
 echo '{"drives": []}' >nodrive.json
 sum() { md5sum "$1" 2>/dev/null | cut -d' ' -f1; }
-is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
 now() { date +%s%N; }
 
 # gone_within SECONDS PID: waits for the process to be gone (reaped); false when it is still there.
@@ -146,17 +141,15 @@ done
 
 # A window, when a virtual X server can be had.
 if command -v Xvfb >/dev/null; then
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
-    helpers+=($!)
-    for _ in $(seq 100); do [ -s display ] && break; sleep 0.1; done
-    if [ -s display ]; then
-        export DISPLAY=":$(head -1 display)"
+    if start_xvfb "$work"; then
+        helpers+=("$xvfb_pid")
         # SDL's session-bus library keeps a little memory for good; see window.sh.
         export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
         signal_case "window" TERM 143 --quit-after 60000 C
         signal_case "described machine in a window" INT 0 --machine long.json --window C
         unset DISPLAY
     else
+        helpers+=("$xvfb_pid")
         echo "SKIP: window signals: the virtual X server did not start"
     fi
 else
@@ -212,8 +205,4 @@ INNER
 }
 dead_drive
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all output checks passed"
+finish "all output checks passed"

@@ -4,15 +4,11 @@
 # and layout, at one place on the screen.
 # Usage: terminal_xterm.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source_dir=$(cd "$2" && pwd)
 export SOURCE_DIR="$source_dir"
-for tool in Xvfb xterm import python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/test installs it)"
-        exit 0
-    fi
-done
+skip_without Xvfb xterm import python3
 work=$(mktemp -d)
 xvfb_pid=
 xterm_pid=
@@ -23,17 +19,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 800x640x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! start_xvfb "$work" 800x640x24; then
     echo "SKIP: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
     exit 0
 fi
-export DISPLAY=":$(head -1 "$work/display")"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # 110 x 42 cells of the 6 x 13 font: room for 640 x 480 and a free row below it.

@@ -3,13 +3,9 @@
 # drive again, a left click steps to the next drive, Esc and a right click end the program.
 # Usage: window.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/test installs it)"
-        exit 0
-    fi
-done
+skip_without Xvfb xdotool
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -20,41 +16,17 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
-# The server picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! start_xvfb "$work"; then
     echo "SKIP: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
     exit 0
 fi
-export DISPLAY=":$(head -1 "$work/display")"
 
 # In a sanitizer build, leak checking is off for these runs: with a window on an X server, SDL's
 # event handling and the session-bus library it loads keep about 1 KB for good, with stacks that
 # cannot be told apart from ours. Our own code's leaks are checked by the unit tests and the
 # headless runs.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-# until SECONDS CONDITION...: polls the condition every 0.1 s; false when time runs out.
-until_true() {
-    local limit=$(($1 * 10))
-    shift
-    for _ in $(seq "$limit"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 trace_count() {
     local n
@@ -117,8 +89,4 @@ if start_orb "mouse"; then
     expect_end "mouse: right click"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "window: all checks passed"
+finish "window: all checks passed"

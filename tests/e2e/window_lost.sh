@@ -4,13 +4,9 @@
 # drive set back) with one line on standard error, never an X error dump.
 # Usage: window_lost.sh ORB_BINARY SOURCE_DIR
 set -u
+source "$(dirname "$0")/common.bash"
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/test installs it)"
-        exit 0
-    fi
-done
+skip_without Xvfb xdotool
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -21,34 +17,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# until_true SECONDS CONDITION...: polls the condition every 0.1 s; false when time runs out.
-until_true() {
-    local limit=$(($1 * 10))
-    shift
-    for _ in $(seq "$limit"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 ended() { ! kill -0 "$orb_pid" 2>/dev/null; }
 polling() { grep -q '^[0-9]* ReadMouse' "$work/trace" 2>/dev/null; }
-
-# Starts a virtual X server on a free display; false when it does not come up.
-start_x() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    until_true 30 test -s "$work/display" || return 1
-    export DISPLAY=":$(head -1 "$work/display")"
-}
 
 # Starts orb and waits for its window and the idle dashboard.
 start_orb() {
@@ -72,7 +44,7 @@ expect_end() {
         fail "$1: the trace ends '$(tail -3 "$work/trace" | tr '\n' ' ')'"
 }
 
-if ! start_x; then
+if ! start_xvfb "$work"; then
     echo "SKIP: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
     exit 0
 fi
@@ -94,8 +66,4 @@ if start_orb "server killed"; then
     expect_end "server killed" 1 "orb: the display went away"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "window_lost: all checks passed"
+finish "window_lost: all checks passed"

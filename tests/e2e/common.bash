@@ -1,0 +1,54 @@
+# What the end-to-end scripts share; each sources it (it is not a test of its own: only *.sh are).
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# finish MESSAGE: ends the script, with status 1 after the count of failed checks, else with
+# MESSAGE and status 0.
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "$1"
+    exit 0
+}
+
+is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
+
+# skip_without TOOL...: ends the script with a SKIP line when a tool is not installed.
+skip_without() {
+    local tool
+    for tool; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (scripts/test installs it)"
+            exit 0
+        fi
+    done
+}
+
+# start_xvfb DIR [SCREEN]: a virtual X server on a display it picks itself (so that parallel runs
+# never collide); sets xvfb_pid and exports DISPLAY once it accepts clients. False when it did
+# not come up within 30 s; its messages are in DIR/xvfb.log.
+start_xvfb() {
+    local dir=$1 screen=${2:-1024x768x24}
+    rm -f "$dir/display"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+    xvfb_pid=$!
+    until_true 30 test -s "$dir/display" || return 1
+    export DISPLAY=":$(head -1 "$dir/display")"
+}
+
+# until_true SECONDS CONDITION...: polls the condition every 0.1 s; false when time runs out.
+until_true() {
+    local limit=$(($1 * 10)) _
+    shift
+    for _ in $(seq "$limit"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
