@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace orb {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/machine.h"
-#include "platform/printable_text.h"
+#include "machine/machine.h"
+#include "output/printable_text.h"
 
 namespace orb {
 

@@ -5,7 +5,7 @@
 #include "dashboard/capacity_charts.h"
 #include "dashboard/drive_stats.h"
 #include "dashboard/info_panel.h"
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 #include "probes/dexist.h"
 
 namespace orb {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "app/json_report.h"
-#include "platform/linux/host_drives.h"
-#include "platform/linux/linux_machine.h"
-#include "platform/linux/mount_table.h"
-#include "platform/sim/sim_machine.h"
+#include "machine/linux/host_drives.h"
+#include "machine/linux/linux_machine.h"
+#include "machine/linux/mount_table.h"
+#include "machine/sim/sim_machine.h"
 
 namespace orb {
 

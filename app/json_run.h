@@ -1,6 +1,6 @@
 #pragma once
 #include "app/harness_options.h"
-#include "platform/report_document.h"
+#include "output/report_document.h"
 
 namespace orb {
 

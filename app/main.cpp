@@ -13,11 +13,11 @@
 #include "app/output_files.h"
 #include "app/program.h"
 #include "app/run_program.h"
-#include "platform/linux/host_drives.h"
-#include "platform/linux/linux_machine.h"
-#include "platform/quit_signals.h"
-#include "platform/sim/sim_machine.h"
-#include "platform/terminal/terminal_display.h"
+#include "display/terminal/display.h"
+#include "machine/linux/host_drives.h"
+#include "machine/linux/linux_machine.h"
+#include "machine/quit_signals.h"
+#include "machine/sim/sim_machine.h"
 
 namespace {
 

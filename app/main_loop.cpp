@@ -9,7 +9,7 @@
 #include "dashboard/clock_line.h"
 #include "dashboard/drive_stats.h"
 #include "dashboard/info_panel.h"
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 #include "probes/dexist.h"
 
 namespace orb {

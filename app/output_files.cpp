@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "graphics/png.h"
+#include "output/png.h"
 
 namespace orb {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/harness_options.h"
-#include "platform/framebuffer.h"
-#include "platform/trace_file.h"
+#include "display/framebuffer.h"
+#include "output/trace_file.h"
 
 namespace orb {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/records.h"
 #include "graphics/graphics.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace orb {
 

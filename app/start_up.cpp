@@ -5,7 +5,7 @@
 #include "app/command_line.h"
 #include "core/helpers.h"
 #include "core/mouse.h"
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 #include "probes/cdrom.h"
 #include "probes/cpu.h"
 #include "probes/iswin.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/linux_machine.h"
+#include "machine/linux/linux_machine.h"
 
 namespace orb {
 namespace {

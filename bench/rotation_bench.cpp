@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "graphics/graphics.h"
-#include "platform/runtime.h"
-#include "platform/sim/sim_machine.h"
+#include "machine/runtime.h"
+#include "machine/sim/sim_machine.h"
 #include "savers/savers.h"
 #include "tests/saver_rig.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 
 namespace orb {
 

@@ -7,7 +7,7 @@
 #include "core/helpers.h"
 #include "dashboard/figure_units.h"
 #include "dashboard/stroked_style.h"
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 
 namespace orb {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/records.h"
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 
 namespace orb {
 

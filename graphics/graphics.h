@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/framebuffer.h"
-#include "platform/machine.h"
+#include "display/framebuffer.h"
+#include "machine/machine.h"
 
 namespace orb {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/helpers.h"
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 
 namespace orb {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace orb {
 

@@ -1,5 +1,5 @@
 #include "core/helpers.h"
-#include "platform/runtime.h"
+#include "machine/runtime.h"
 #include "savers/savers.h"
 
 namespace orb {

@@ -9,9 +9,9 @@
 #include "app/main_loop.h"
 #include "app/run_program.h"
 #include "counting_machine.h"
+#include "machine/runtime.h"
+#include "machine/sim/sim_machine.h"
 #include "memory_recorder.h"
-#include "platform/runtime.h"
-#include "platform/sim/sim_machine.h"
 
 namespace orb::apptest {
 

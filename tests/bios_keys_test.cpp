@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/bios_keys.h"
+#include "display/bios_keys.h"
 
 namespace orb {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/clock_runs.h"
+#include "machine/linux/clock_runs.h"
 
 namespace orb {
 namespace {

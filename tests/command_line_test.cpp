@@ -4,8 +4,8 @@
 
 #include "app_fixture.h"
 #include "core/helpers.h"
+#include "machine/runtime.h"
 #include "memory_recorder.h"
-#include "platform/runtime.h"
 
 namespace orb {
 namespace {

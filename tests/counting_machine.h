@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 
 namespace orb {
 

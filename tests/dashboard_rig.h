@@ -10,8 +10,8 @@
 
 #include "core/records.h"
 #include "graphics/graphics.h"
+#include "machine/sim/sim_machine.h"
 #include "memory_recorder.h"
-#include "platform/sim/sim_machine.h"
 
 namespace orb {
 

@@ -7,7 +7,7 @@
 #include "dashboard/capacity_charts.h"
 #include "dashboard/clock_line.h"
 #include "dashboard/info_panel.h"
-#include "graphics/png.h"
+#include "output/png.h"
 #include "tests/dashboard_rig.h"
 #include "tests/memory_recorder.h"
 

@@ -11,9 +11,9 @@
 
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
-#include "graphics/png.h"
+#include "machine/sim/sim_machine.h"
 #include "memory_recorder.h"
-#include "platform/sim/sim_machine.h"
+#include "output/png.h"
 
 namespace orb {
 namespace {

@@ -9,8 +9,8 @@
 #include "app/json_report.h"
 #include "app/json_run.h"
 #include "app_fixture.h"
-#include "platform/linux/host_drives.h"
-#include "platform/linux/linux_machine.h"
+#include "machine/linux/host_drives.h"
+#include "machine/linux/linux_machine.h"
 
 namespace orb {
 namespace {

@@ -16,14 +16,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "display/window/sdl_display.h"
+#include "display/window/sdl_input.h"
+#include "machine/linux/host_drives.h"
+#include "machine/linux/host_facts.h"
+#include "machine/linux/linux_machine.h"
+#include "machine/linux/timed_call.h"
+#include "machine/runtime.h"
 #include "memory_recorder.h"
-#include "platform/linux/host_drives.h"
-#include "platform/linux/host_facts.h"
-#include "platform/linux/linux_machine.h"
-#include "platform/linux/timed_call.h"
-#include "platform/runtime.h"
-#include "platform/sdl_display.h"
-#include "platform/sdl_input.h"
 
 namespace orb {
 namespace {

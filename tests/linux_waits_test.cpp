@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/linux_machine.h"
+#include "machine/linux/linux_machine.h"
 
 namespace orb {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/recorder.h"
+#include "output/recorder.h"
 
 namespace orb {
 

@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/linux/host_drives.h"
-#include "platform/linux/mount_table.h"
+#include "machine/linux/host_drives.h"
+#include "machine/linux/mount_table.h"
 
 namespace orb {
 namespace {

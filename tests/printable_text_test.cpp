@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/printable_text.h"
+#include "output/printable_text.h"
 
 namespace orb {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "core/records.h"
 #include "graphics/graphics.h"
-#include "graphics/png.h"
+#include "machine/runtime.h"
+#include "machine/sim/sim_machine.h"
 #include "memory_recorder.h"
-#include "platform/runtime.h"
-#include "platform/sim/sim_machine.h"
+#include "output/png.h"
 #include "savers/savers.h"
 
 namespace orb {

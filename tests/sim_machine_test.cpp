@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "counting_machine.h"
+#include "machine/sim/description.h"
+#include "machine/sim/sim_machine.h"
 #include "memory_recorder.h"
-#include "platform/sim/description.h"
-#include "platform/sim/sim_machine.h"
 
 namespace orb {
 namespace {

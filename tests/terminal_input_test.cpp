@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_input.h"
+#include "display/terminal/input.h"
 
 namespace orb {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/trace_file.h"
+#include "output/trace_file.h"
 
 namespace orb {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "graphics/graphics.h"
-#include "graphics/png.h"
-#include "platform/sim/sim_machine.h"
+#include "machine/sim/sim_machine.h"
+#include "output/png.h"
 
 namespace {
 

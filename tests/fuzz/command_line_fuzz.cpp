@@ -8,7 +8,7 @@
 #include "app/command_line.h"
 #include "app/harness_options.h"
 #include "app/program.h"
-#include "platform/sim/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 using namespace orb;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sim/description.h"
+#include "machine/sim/description.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 using namespace orb;

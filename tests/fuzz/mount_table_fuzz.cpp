@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "platform/linux/mount_table.h"
+#include "machine/linux/mount_table.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 using namespace orb;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_input.h"
+#include "display/terminal/input.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 using namespace orb;

@@ -1,0 +1,370 @@
+#include "display/terminal/display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "display/terminal/input.h"
+#include "display/terminal/kitty_encoder.h"
+#include "display/terminal/sixel_encoder.h"
+#include "display/terminal/tty_guard.h"
+
+namespace orb {
+
+namespace {
+
+// A lone Esc is told from the start of a sequence by this much quiet after it.
+constexpr int kEscapeMs = 100;
+// How long the terminal has to answer the queries at start (a slow link included).
+constexpr int kAnswerMs = 1500;
+// Band images the kitty terminal keeps before a whole frame replaces them all.
+constexpr size_t kMostBands = 48;
+
+// The alternate screen, the cursor hidden, mouse reports of presses and releases with SGR
+// coordinates, in pixels where the terminal offers that.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1006h\x1b[?1016h";
+constexpr char kLeave[] = "\x1b[?1016l\x1b[?1006l\x1b[?1000l\x1b[?25h\x1b[?1049l";
+constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+// Text area and cell size in pixels, whether pixel mouse positions were taken, then the primary
+// device attributes, which every terminal answers, last.
+constexpr char kQueries[] = "\x1b[14t\x1b[16t\x1b[?1016$p\x1b[c";
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// What the terminal told us of its size.
+struct Geometry {
+    int columns = 0, rows = 0;
+    int areaWidth = 0, areaHeight = 0; // text area in pixels (0: unknown)
+    int cellWidth = 0, cellHeight = 0; // one cell in pixels (0: unknown)
+    bool operator==(const Geometry&) const = default;
+};
+
+// The size from the kernel's window size, with the answers to the queries where it has no
+// pixel sizes.
+Geometry readGeometry(int fd, const Geometry& answered) {
+    Geometry g = answered;
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        g.columns = ws.ws_col;
+        g.rows = ws.ws_row;
+        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+            g.areaWidth = ws.ws_xpixel;
+            g.areaHeight = ws.ws_ypixel;
+            g.cellWidth = ws.ws_xpixel / ws.ws_col;
+            g.cellHeight = ws.ws_ypixel / ws.ws_row;
+        }
+    }
+    if (g.cellHeight == 0 && g.areaHeight > 0 && g.rows > 0) {
+        g.cellWidth = g.areaWidth / std::max(1, g.columns);
+        g.cellHeight = g.areaHeight / g.rows;
+    }
+    if (g.areaWidth == 0 && g.cellWidth > 0) {
+        g.areaWidth = g.cellWidth * g.columns;
+        g.areaHeight = g.cellHeight * g.rows;
+    }
+    return g;
+}
+
+class TerminalDisplay : public Display {
+  public:
+    TerminalDisplay(int fd, std::unique_ptr<TtyGuard> guard, bool kitty, bool pixelMouse,
+                    Geometry answered, TerminalInputDecoder decoder,
+                    std::vector<TerminalEvent> early)
+        : fd_(fd), guard_(std::move(guard)), kitty_(kitty), pixelMouse_(pixelMouse),
+          answered_(answered), decoder_(std::move(decoder)), queue_(early.begin(), early.end()) {}
+
+    ~TerminalDisplay() override {
+        if (guard_->active() && kitty_ && shown_) writeAll(fd_, kKittyDeleteAll);
+        guard_.reset();
+        ::close(fd_);
+    }
+
+    void present(const Framebuffer& frame, bool, int, int) override {
+        // Text mode brings nothing of ours; at the end the last frame's changes are still shown.
+        if (!guard_->active() || (!frame.graphics && !shown_)) return;
+        Geometry geometry = readGeometry(fd_, answered_);
+        int scale = scaleFor(geometry);
+        TerminalPicture picture{frame, scale};
+        bool whole = !shown_ || geometry != geometry_ || scale != scale_ ||
+                     frame.width != last_.width || frame.height != last_.height;
+        geometry_ = geometry;
+        scale_ = scale;
+        int top = 0, bottom = picture.height();
+        if (!whole) {
+            int first = 0, last = frame.height - 1;
+            const size_t w = static_cast<size_t>(frame.width);
+            while (first < frame.height &&
+                   std::memcmp(&frame.pixels[first * w], &last_.pixels[first * w], w) == 0)
+                ++first;
+            if (first == frame.height) return;
+            while (std::memcmp(&frame.pixels[last * w], &last_.pixels[last * w], w) == 0)
+                --last;
+            top = picture.firstRowOf(first);
+            bottom = picture.firstRowOf(last + 1);
+            // An image starts at the top of a text row.
+            if (geometry.cellHeight > 0)
+                top -= top % geometry.cellHeight;
+            else
+                top = 0;
+        }
+        bottom = std::min(bottom, visibleHeight(picture));
+        std::string out;
+        if (kitty_) {
+            unsigned id = 1;
+            if (!whole) {
+                auto [at, added] = bands_.try_emplace({top, bottom}, bands_.size() + 2);
+                id = at->second;
+                if (added && bands_.size() > kMostBands) whole = true;
+            }
+            if (whole) {
+                out += kKittyDeleteAll;
+                bands_.clear();
+                z_ = 0;
+                top = 0;
+                bottom = std::min(picture.height(), visibleHeight(picture));
+                id = 1;
+            }
+            moveTo(out, top);
+            appendKitty(out, picture, top, bottom, id, ++z_);
+        } else {
+            if (whole) out += "\x1b[2J";
+            moveTo(out, top);
+            appendSixel(out, picture, top, bottom);
+        }
+        if (!writeAll(fd_, out)) closed_ = true;
+        last_.width = frame.width;
+        last_.height = frame.height;
+        last_.pixels = frame.pixels;
+        shown_ = true;
+    }
+
+    void pump(DisplayInput& input) override {
+        readAvailable(0);
+        deliver(input);
+    }
+
+    void waitForInput(DisplayInput& input, int timeoutMs) override {
+        if (queue_.empty() && !closed_) readAvailable(std::max(0, timeoutMs));
+        deliver(input);
+    }
+
+    bool isWindow() const override { return true; }
+
+  private:
+    int scaleFor(const Geometry& g) const {
+        if (g.areaWidth <= 0 || g.areaHeight <= 0) return 1;
+        // Sixel images scroll the screen when they reach its last row: one row stays free.
+        int height = g.areaHeight - (kitty_ ? 0 : g.cellHeight);
+        return std::max(1, std::min(g.areaWidth / 640, height / 480));
+    }
+
+    int visibleHeight(const TerminalPicture& picture) const {
+        const Geometry& g = geometry_;
+        if (g.rows <= 0 || g.cellHeight <= 0) return picture.height();
+        return std::min(picture.height(), (g.rows - (kitty_ ? 0 : 1)) * g.cellHeight);
+    }
+
+    void moveTo(std::string& out, int pictureRow) const {
+        int row = geometry_.cellHeight > 0 ? pictureRow / geometry_.cellHeight : 0;
+        out += "\x1b[" + std::to_string(row + 1) + ";1H";
+    }
+
+    // Reads what the terminal sent, waiting up to `timeoutMs` for the first byte; a lone Esc
+    // becomes a key once the line has been quiet long enough.
+    void readAvailable(int timeoutMs) {
+        std::vector<TerminalEvent> events;
+        int64_t deadline = nowMs() + timeoutMs;
+        for (;;) {
+            int64_t now = nowMs();
+            int64_t wait = std::max<int64_t>(0, deadline - now);
+            if (decoder_.pending())
+                wait = std::min<int64_t>(wait, std::max<int64_t>(0, lastByteMs_ + kEscapeMs - now));
+            pollfd p{fd_, POLLIN, 0};
+            int ready = ::poll(&p, 1, static_cast<int>(wait));
+            if (ready < 0) break; // a signal: the caller looks at what it asks for
+            if (ready > 0) {
+                uint8_t buffer[4096];
+                ssize_t n = ::read(fd_, buffer, sizeof buffer);
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+                if (n <= 0) {
+                    closed_ = true; // the terminal went away (hang-up)
+                    break;
+                }
+                lastByteMs_ = nowMs();
+                decoder_.feed(buffer, static_cast<size_t>(n), events);
+            }
+            if (decoder_.pending() && nowMs() - lastByteMs_ >= kEscapeMs) decoder_.flush(events);
+            if (!events.empty() || nowMs() >= deadline) break;
+        }
+        queue_.insert(queue_.end(), events.begin(), events.end());
+    }
+
+    // Hands the keys and mouse reports on. A press and its release in one pump would never be
+    // seen by a program that polls the buttons: the release waits for the next pump.
+    void deliver(DisplayInput& input) {
+        int pressedNow = 0;
+        while (!queue_.empty()) {
+            const TerminalEvent& e = queue_.front();
+            if (e.kind == TerminalEvent::Kind::Key) {
+                input.key(e.key);
+            } else if (e.kind == TerminalEvent::Kind::Mouse) {
+                int bit = e.button == 0 ? 1 : e.button == 1 ? 4 : e.button == 2 ? 2 : 0;
+                if (!e.press && (pressedNow & (bit ? bit : buttons_))) break;
+                pointerAt(e);
+                if (e.press && !e.motion) {
+                    buttons_ |= bit;
+                    pressedNow |= bit;
+                } else if (!e.press) {
+                    buttons_ &= bit ? ~bit : 0;
+                }
+                input.pointer(pointerX_, pointerY_, buttons_);
+            }
+            queue_.pop_front();
+        }
+        if (closed_) input.closed();
+    }
+
+    void pointerAt(const TerminalEvent& e) {
+        int px = 0, py = 0;
+        if (pixelMouse_) {
+            px = e.x - 1;
+            py = e.y - 1;
+        } else {
+            int cw = geometry_.cellWidth > 0 ? geometry_.cellWidth : 8;
+            int ch = geometry_.cellHeight > 0 ? geometry_.cellHeight : 16;
+            px = (e.x - 1) * cw + cw / 2;
+            py = (e.y - 1) * ch + ch / 2;
+        }
+        int height = last_.height == 350 ? 480 : last_.height;
+        pointerX_ = std::clamp(px / scale_, 0, last_.width - 1);
+        pointerY_ = std::clamp(
+            static_cast<int>(static_cast<int64_t>(py) * last_.height / (height * scale_)), 0,
+            last_.height - 1);
+    }
+
+    int fd_;
+    std::unique_ptr<TtyGuard> guard_;
+    bool kitty_, pixelMouse_;
+    Geometry answered_, geometry_;
+    TerminalInputDecoder decoder_;
+    std::deque<TerminalEvent> queue_;
+    Framebuffer last_;
+    bool shown_ = false, closed_ = false;
+    int scale_ = 1;
+    std::map<std::pair<int, int>, unsigned> bands_;
+    int z_ = 0;
+    int buttons_ = 0, pointerX_ = 0, pointerY_ = 0;
+    int64_t lastByteMs_ = 0;
+};
+
+} // namespace
+
+bool standardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::string& error) {
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("no terminal to show ORB in (/dev/tty: ") + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    std::unique_ptr<TtyGuard> guard = TtyGuard::open(fd, error);
+    if (!guard) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::string queries = graphics == TerminalGraphics::Sixel ? "" : kKittyQuery;
+    queries += kQueries;
+    writeAll(fd, queries);
+
+    // Read the answers until the device attributes (always last) arrive; keys typed meanwhile
+    // are kept for the program.
+    TerminalInputDecoder decoder;
+    std::vector<TerminalEvent> events, early;
+    bool answered = false, sixel = false, kitty = false, pixelMouse = false;
+    Geometry sizes;
+    int64_t deadline = nowMs() + kAnswerMs;
+    while (!answered && nowMs() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(deadline - nowMs()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        uint8_t buffer[1024];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        events.clear();
+        decoder.feed(buffer, static_cast<size_t>(n), events);
+        for (const TerminalEvent& e : events) {
+            switch (e.kind) {
+            case TerminalEvent::Kind::Attributes:
+                answered = true;
+                sixel = e.flag;
+                break;
+            case TerminalEvent::Kind::KittyGraphics:
+                kitty = e.flag;
+                break;
+            case TerminalEvent::Kind::TextAreaPixels:
+                sizes.areaWidth = e.x;
+                sizes.areaHeight = e.y;
+                break;
+            case TerminalEvent::Kind::CellPixels:
+                sizes.cellWidth = e.x;
+                sizes.cellHeight = e.y;
+                break;
+            case TerminalEvent::Kind::ModeReport:
+                if (e.x == 1016) pixelMouse = e.y == 1 || e.y == 3;
+                break;
+            default:
+                early.push_back(e);
+                break;
+            }
+        }
+    }
+    if (graphics == TerminalGraphics::Sixel) {
+        kitty = false;
+    } else if (graphics == TerminalGraphics::Kitty) {
+        kitty = true;
+    } else if (!kitty && !sixel) {
+        error = answered ? "this terminal shows no graphics (it offers neither sixel nor the kitty "
+                           "graphics protocol)"
+                         : "this terminal did not answer (it shows no sixel or kitty graphics)";
+        error += "; run 'orb --headless --snapshot FILE' to write the screen to a PNG instead";
+        guard.reset(); // the terminal as it was
+        ::close(fd);
+        return nullptr;
+    }
+    guard->setLeave(kLeave);
+    writeAll(fd, kEnter);
+    return std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty, pixelMouse, sizes,
+                                             std::move(decoder), std::move(early));
+}
+
+} // namespace orb

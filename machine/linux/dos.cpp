@@ -1,0 +1,70 @@
+#include <chrono>
+
+#include "machine/linux/host_facts.h"
+#include "machine/linux/linux_machine_impl.h"
+#include "machine/runtime.h"
+
+namespace orb {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A filesystem (a network mount above all) that does not answer in this time is refused.
+constexpr auto kStatLimit = 1000ms;
+
+// Only a filesystem served over the network or by a process (FUSE) can leave statfs waiting for
+// ever; those are asked from a child that can be left behind. Asking a local one directly spares
+// a fork at every drive shown.
+bool mayHang(const HostDrive& d) {
+    return d.remote || d.fsType.rfind("fuse", 0) == 0;
+}
+
+constexpr uint64_t kInvalidDrive = 0x0F;
+constexpr uint64_t kInsufficientMemory = 8;
+constexpr uint64_t kRemoteBit = 0x1000;
+
+} // namespace
+
+// DOS (interrupt 21h): the version, free space, the remote-drive query and memory allocation.
+void LinuxMachine::Impl::dos(Registers& regs) {
+    uint16_t ax = static_cast<uint16_t>(regs.ax & 0xFFFF);
+    if (regs.ah() == 0x30) {
+        KernelVersion version = hostKernelVersion();
+        regs.ax = (uint64_t{version.minor & 0xFF} << 8) | (version.major & 0xFF);
+    } else if (regs.ah() == 0x36) {
+        const HostDrive* d = drive(regs.dl() == 0 ? currentDrive() + 1 : regs.dl());
+        std::optional<FilesystemSpace> space;
+        if (d && driveMounted(*d))
+            space = mayHang(*d) ? filesystemSpace(d->mountPoint, kStatLimit)
+                                : filesystemSpace(d->mountPoint);
+        if (!space) {
+            regs.ax = kDriveRefused;
+            return;
+        }
+        // Free is what a user may still write (df's Avail) and used is what is written
+        // (df's Used); blocks reserved for the administrator are neither, so the total is
+        // their sum, as df's own percentage counts it.
+        uint64_t used = space->blocks > space->freeBlocks ? space->blocks - space->freeBlocks : 0;
+        regs.ax = 1;
+        regs.bx = space->availableBlocks;
+        regs.cx = space->fragmentSize;
+        regs.dx = space->availableBlocks + used;
+    } else if (ax == 0x4409) {
+        const HostDrive* d = drive(regs.bl() == 0 ? currentDrive() + 1 : regs.bl());
+        if (!d) {
+            regs.ax = kInvalidDrive;
+            regs.carry = true;
+            return;
+        }
+        regs.dx = d->remote ? kRemoteBit : 0;
+        regs.carry = false;
+    } else if (regs.ah() == 0x48) {
+        // Nothing is ever allocated: the largest block is the memory still available.
+        regs.ax = kInsufficientMemory;
+        regs.bx = hostMemInfoK("MemAvailable").value_or(0) * 64; // K in paragraphs
+        regs.carry = true;
+    }
+}
+
+} // namespace orb

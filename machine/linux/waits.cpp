@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "machine/linux/linux_machine_impl.h"
+
+namespace orb {
+
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kFrameNs = 16'666'667;   // about 60 frames a second
+constexpr uint64_t kPumpEveryNs = kFrameNs; // a key poll takes input in at most this often
+constexpr uint64_t kLongestBlockNs = 3'600'000 * kMs; // waiting for a key that may never come
+
+int timeoutMs(uint64_t ns) {
+    return static_cast<int>(std::min<uint64_t>((ns + kMs - 1) / kMs, INT_MAX));
+}
+
+// Sleeps for `ns` without a display. A signal ends the sleep early: the caller looks at why.
+void sleepFor(uint64_t ns) {
+    timespec span{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};
+    nanosleep(&span, nullptr);
+}
+
+// Window input into the BIOS keyboard buffer and the mouse driver. A key or a button press or
+// release marks the machine woken: the program is to react at once.
+class MachineInput : public DisplayInput {
+  public:
+    MachineInput(Machine& machine, bool& woken, bool& closed, std::string& endMessage,
+                 int& endStatus)
+        : machine_(machine), woken_(woken), closed_(closed), endMessage_(endMessage),
+          endStatus_(endStatus) {}
+    void key(uint16_t biosKey) override {
+        machine_.pushKey(biosKey);
+        woken_ = true;
+    }
+    void pointer(int x, int y, int buttons) override {
+        MouseDriver& mouse = machine_.mouse();
+        mouse.x = std::clamp(x, 0, std::max(0, mouse.screenWidth - 1));
+        mouse.y = std::clamp(y, 0, std::max(0, mouse.screenHeight - 1));
+        if (buttons != mouse.buttons) woken_ = true;
+        mouse.buttons = buttons;
+    }
+    void closed() override { closed_ = true; }
+    void ended(std::string_view message, int status) override {
+        closed_ = true;
+        endMessage_ = message;
+        endStatus_ = status;
+    }
+
+  private:
+    Machine& machine_;
+    bool& woken_;
+    bool& closed_;
+    std::string& endMessage_;
+    int& endStatus_;
+};
+
+} // namespace
+
+uint64_t LinuxMachine::Impl::logicalNow() const {
+    uint64_t real = realNs();
+    return real > logicalNs + kSlackNs ? real - kSlackNs : logicalNs;
+}
+
+bool LinuxMachine::Impl::frameChanged(Machine& machine) const {
+    if (!display) return false;
+    return !presentedOnce || machine.screen().generation != presentedGeneration ||
+           machine.mouse().pointerVisible() != presentedPointer;
+}
+
+void LinuxMachine::Impl::present(Machine& machine, uint64_t drawnAt) {
+    const MouseDriver& mouse = machine.mouse();
+    bool pointer = mouse.pointerVisible();
+    display->present(machine.screen(), pointer, mouse.x, mouse.y);
+    presentedOnce = true;
+    presentedGeneration = machine.screen().generation;
+    presentedPointer = pointer;
+    lastPresentNs = drawnAt;
+}
+
+void LinuxMachine::takeInput(int timeout) {
+    Impl& m = *impl_;
+    MachineInput input(*this, m.woken, m.closed, m.endMessage, m.endStatus);
+    m.woken = false;
+    if (timeout > 0)
+        m.display->waitForInput(input, timeout);
+    else
+        m.display->pump(input);
+    m.lastPumpNs = m.realNs();
+    if (m.woken) {
+        // The reaction to a key or a click is drawn and shown now, not at the logical time.
+        m.logicalNs = m.lastPumpNs;
+        m.lastPresentNs.reset();
+    }
+    if (m.closed) {
+        if (!m.endMessage.empty()) std::fprintf(stderr, "orb: %s\n", m.endMessage.c_str());
+        throw QuitRequested{m.endStatus};
+    }
+}
+
+bool LinuxMachine::blockUntil(uint64_t logicalNs) {
+    Impl& m = *impl_;
+    for (;;) {
+        uint64_t real = m.realNs();
+        if (real >= logicalNs) return true;
+        checkQuitAfter(); // a signal that came before the block ends the run now
+        if (m.display) {
+            takeInput(timeoutMs(logicalNs - real));
+            if (m.woken) return false;
+        } else {
+            sleepFor(logicalNs - real);
+        }
+    }
+}
+
+void LinuxMachine::wait(uint64_t ms) {
+    Impl& m = *impl_;
+    // The real clock is read once here and once to check the quit time: the idle cycle waits a
+    // thousand times a second.
+    uint64_t real = m.realNs();
+    if (real > m.logicalNs + kSlackNs) m.logicalNs = real - kSlackNs; // the lost time is given up
+    uint64_t drawnAt = m.logicalNs;
+    uint64_t until = drawnAt + ms * kMs;
+    if (quitAfter()) until = std::min(until, std::max(*quitAfter() * kMs, drawnAt));
+
+    // A changed frame is shown when real time reaches the time it was drawn at.
+    if (m.frameChanged(*this)) {
+        uint64_t at = m.lastPresentNs ? std::max(drawnAt, *m.lastPresentNs + kFrameNs) : drawnAt;
+        if (at <= until) {
+            if (!blockUntil(at)) return;
+            m.present(*this, at);
+            real = m.realNs();
+        }
+    }
+    // Short waits pass at once while the clock is a little ahead; then one block lets real time
+    // catch up. A key or a click ends the wait early with the clock pulled back.
+    if (until > real + kSlackNs && !blockUntil(until)) return;
+    m.logicalNs = until;
+    checkQuitAfter();
+}
+
+void LinuxMachine::pollInput() {
+    Impl& m = *impl_;
+    if (!m.display) return;
+    if (m.pumped && m.realNs() - m.lastPumpNs < kPumpEveryNs) return;
+    m.pumped = true;
+    takeInput(0);
+}
+
+void LinuxMachine::waitForKey() {
+    Impl& m = *impl_;
+    checkQuitAfter();
+    m.logicalNs = m.logicalNow();
+    if (m.frameChanged(*this)) {
+        uint64_t at =
+            m.lastPresentNs ? std::max(m.logicalNs, *m.lastPresentNs + kFrameNs) : m.logicalNs;
+        if (!blockUntil(at)) return;
+        m.present(*this, at);
+    }
+    // Nothing is due before a key: block until one comes, or until the quit-after time.
+    uint64_t until = UINT64_MAX;
+    if (quitAfter()) until = std::max(*quitAfter() * kMs, m.logicalNs);
+    uint64_t real = m.realNs();
+    if (real < until) {
+        uint64_t left = std::min(until - real, kLongestBlockNs);
+        if (m.display)
+            takeInput(timeoutMs(left));
+        else
+            sleepFor(left);
+    }
+    // The time spent waiting for a key is real time.
+    m.logicalNs = std::max(m.logicalNs, std::min(m.realNs(), until));
+    checkQuitAfter();
+}
+
+} // namespace orb

@@ -1,0 +1,72 @@
+#include "machine/machine.h"
+
+#include <cstdio>
+
+namespace orb {
+
+namespace {
+// Four upper-case hex digits; by hand, since the savers poll the keyboard thousands of times a
+// second and a traced poll should cost little more than an untraced one.
+std::string hex4(int value) {
+    static const char* digits = "0123456789ABCDEF";
+    unsigned v = static_cast<unsigned>(value) & 0xFFFF;
+    return {digits[v >> 12], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+}
+} // namespace
+
+int Machine::bioskey(int command) {
+    int result = 0;
+    if (command == 1) {
+        checkInterrupted();
+        pollInput();
+        // The run time's int is 16 bits wide: keys of 8000h and above come back negative.
+        if (!keys_.empty()) result = keys_.front() == 0 ? -1 : static_cast<int16_t>(keys_.front());
+    } else if (command == 0) {
+        if (keys_.empty()) pollInput();
+        while (keys_.empty())
+            waitForKey();
+        result = static_cast<int16_t>(keys_.front());
+        keys_.pop_front();
+    } else if (command == 2) {
+        result = 0;
+    }
+    if (tracing()) trace("bioskey " + std::to_string(command) + " " + hex4(result));
+    return result;
+}
+
+void Machine::delay(unsigned ms) {
+    if (tracing()) trace("delay " + std::to_string(ms));
+    wait(ms);
+}
+
+void Machine::sleep(unsigned seconds) {
+    if (tracing()) trace("sleep " + std::to_string(seconds));
+    wait(uint64_t{seconds} * 1000);
+}
+
+int Machine::getch() {
+    if (keys_.empty()) pollInput();
+    while (keys_.empty())
+        waitForKey();
+    int key = keys_.front();
+    keys_.pop_front();
+    // An extended key gives 0 first and its scan code on the next call.
+    if ((key & 0xFF) == 0) keys_.push_front(static_cast<uint16_t>((key >> 8) & 0xFF));
+    int ch = key & 0xFF;
+    if (tracing()) trace("getch " + hex4(ch));
+    return ch;
+}
+
+void Machine::enterGraphics(int width, int height) {
+    screen_.graphics = true;
+    screen_.reset(width, height);
+    mouse_.screenWidth = width;
+    mouse_.screenHeight = height;
+}
+
+void Machine::leaveGraphics() {
+    screen_.graphics = false;
+    ++screen_.generation;
+}
+
+} // namespace orb
