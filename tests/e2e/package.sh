@@ -71,12 +71,14 @@ orb=/usr/bin/orb
 # check_installed_runs LABEL: the runs without a window, from the installed files.
 check_installed_runs() {
     [ "$("$orb" --version 2>&1)" = "orb $version" ] || fail "$1: --version: $("$orb" --version 2>&1)"
-    # The same document as the built binary's, field for field (the figures may move).
+    # The same document as the built binary's, field for field (the figures may move; drive C
+    # alone, since other tests mount filesystems of their own meanwhile).
     local shape built
-    shape=$("$orb" --json 2>"$work/json.err" | jq -c '[paths(scalars)]') ||
+    shape=$("$orb" --json C 2>"$work/json.err" | jq -c '[paths(scalars)]') ||
         fail "$1: --json: $(head -c 300 "$work/json.err")"
-    built=$("$(dirname "$deb")/orb" --json 2>/dev/null | jq -c '[paths(scalars)]')
-    [ -z "$built" ] || [ "$shape" = "$built" ] || fail "$1: --json differs from the built one's"
+    built=$("$(dirname "$deb")/orb" --json C 2>/dev/null | jq -c '[paths(scalars)]')
+    [[ $shape == *'"drives",0,"letter"'* ]] || fail "$1: --json: no drive C in '${shape:0:200}'"
+    [ "$shape" = "$built" ] || fail "$1: --json differs from the built one's"
     rm -f "$work/x.png"
     (cd "$work" && "$orb" --headless --quit-after 500 --snapshot x.png) ||
         fail "$1: headless run ended with $?"
@@ -136,7 +138,7 @@ fi
 # own: loading them fails as it would without them. ORB runs as before, and asked for a window
 # says in one line why there is none.
 mapfile -t hidden < <(dpkg -L "${window_packages[@]}" | grep -E '\.so(\.[0-9]+)*$')
-export orb version work source_dir
+export orb version work source_dir deb
 export -f check_installed_runs fail is_png
 # shellcheck disable=SC2016
 failures=0 unshare --mount bash -c '
