@@ -1,5 +1,6 @@
 // The graphics surface: opening, settings, fills, shapes, text, clipping and the trace.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -979,6 +980,35 @@ TEST(GraphicsPng, WritesAnIndexedImage) {
 
     EXPECT_FALSE(writePng(s.gfx.screen(), "/nonexistent-dir/x.png", error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(GraphicsPng, WritesAnImageWithTransparency) {
+    // Channels in the right order and alpha kept whole: opaque, transparent and half-covered.
+    const std::vector<uint32_t> argb = {0xFF112233u, 0x00000000u, 0x80FF0000u,
+                                        0xFF000000u, 0xFFFFFFFFu, 0x7F00AA00u};
+    std::string error;
+    const std::string path = ::testing::TempDir() + "graphics_argb_test.png";
+    ASSERT_TRUE(writeArgbPng(3, 2, argb, path, error)) << error;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA) << "the file itself has an alpha channel";
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) << image.message;
+    std::vector<uint32_t> read;
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+        read.push_back(uint32_t{bytes[i + 3]} << 24 | uint32_t{bytes[i]} << 16 |
+                       uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+    EXPECT_EQ(read, argb);
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(writeArgbPng(3, 2, argb, "/nonexistent-dir/x.png", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(writeArgbPng(4, 2, argb, path, error)) << "fewer pixels than the size asks";
 }
 
 } // namespace

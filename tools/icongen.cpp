@@ -1,9 +1,11 @@
 // Draws ORB's icon, a drive pie, on the program's own surface and writes it twice: as a PNG for
-// the desktop and as a C++ header of ARGB pixels for the window.
+// the desktop and as a C++ header of ARGB pixels for the window. Both have the same pixels: the
+// pie opaque, the black around it transparent.
 // Usage: icongen ICON.png HEADER.h
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "graphics/graphics.h"
 #include "machine/sim/sim_machine.h"
@@ -36,14 +38,35 @@ int main(int argc, char** argv) {
     gfx.setfillstyle(SOLID_FILL, 14);
     gfx.pieslice(centre, centre, 120, 360, radius);
 
-    Framebuffer icon;
-    icon.reset(kSize, kSize);
+    // The black around the pie is transparent: every black pixel joined to the border. The
+    // hatch's black inside the pie is enclosed by the outline and stays.
+    const Framebuffer& screen = machine.screen();
+    std::vector<bool> outside(static_cast<size_t>(kSize) * kSize, false);
+    std::vector<std::pair<int, int>> open;
+    for (int i = 0; i < kSize; ++i)
+        for (auto [x, y] : {std::pair{i, 0}, {i, kSize - 1}, {0, i}, {kSize - 1, i}})
+            open.emplace_back(x, y);
+    while (!open.empty()) {
+        auto [x, y] = open.back();
+        open.pop_back();
+        if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;
+        const size_t at = static_cast<size_t>(y) * kSize + x;
+        if (outside[at] || screen.at(x, y) != 0) continue;
+        outside[at] = true;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            open.emplace_back(x + dx, y + dy);
+    }
+    std::vector<uint32_t> argb(outside.size());
     for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            icon.pixels[static_cast<size_t>(y) * kSize + x] = machine.screen().at(x, y);
+        for (int x = 0; x < kSize; ++x) {
+            const size_t at = static_cast<size_t>(y) * kSize + x;
+            const Rgb c = kEgaPalette[screen.at(x, y) & 15];
+            const uint32_t alpha = outside[at] ? 0x00 : 0xFF;
+            argb[at] = alpha << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+        }
     std::string error;
-    if (!writePng(icon, argv[1], error)) {
-        std::fprintf(stderr, "icongen: %s\n", error.c_str());
+    if (!writeArgbPng(kSize, kSize, argb, argv[1], error)) {
+        std::fprintf(stderr, "icongen: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
 
@@ -57,14 +80,8 @@ int main(int argc, char** argv) {
     std::fprintf(out, "inline constexpr int kOrbIconSize = %d;\n", kSize);
     std::fprintf(out, "// 0xAARRGGBB, row by row; the black around the pie is transparent.\n");
     std::fprintf(out, "inline constexpr uint32_t kOrbIconPixels[%d] = {\n", kSize * kSize);
-    for (int i = 0; i < kSize * kSize; ++i) {
-        const uint8_t index = icon.pixels[static_cast<size_t>(i)];
-        const Rgb c = kEgaPalette[index];
-        const int dx = i % kSize - centre, dy = i / kSize - centre;
-        const bool outside = dx * dx + dy * dy > (radius + 1) * (radius + 1);
-        const unsigned alpha = outside && index == 0 ? 0x00 : 0xFF;
-        std::fprintf(out, "0x%02X%02X%02X%02Xu,%s", alpha, c.r, c.g, c.b, i % 8 == 7 ? "\n" : " ");
-    }
+    for (size_t i = 0; i < argb.size(); ++i)
+        std::fprintf(out, "0x%08Xu,%s", argb[i], i % 8 == 7 ? "\n" : " ");
     std::fprintf(out, "};\n\n} // namespace orb\n");
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -20,7 +20,7 @@ UNPAINTED = (1, 2, 3)  # a colour no image of ours has
 
 
 def read_png(path):
-    """The pixels of an 8-bit palette or RGB PNG as rows of (r, g, b)."""
+    """The pixels of an 8-bit palette, RGB or RGBA PNG as rows of (r, g, b) or (r, g, b, a)."""
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
     pos, idat, palette = 8, b"", None
@@ -30,13 +30,13 @@ def read_png(path):
         pos += 12 + length
         if kind == b"IHDR":
             width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 3), "unsupported PNG"
+            assert depth == 8 and colour in (2, 3, 6), "unsupported PNG"
         elif kind == b"PLTE":
             palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b"IDAT":
             idat += body
     raw = zlib.decompress(idat)
-    bpp = 3 if colour == 2 else 1
+    bpp = {2: 3, 3: 1, 6: 4}[colour]
     stride = width * bpp
     rows, previous = [], bytearray(stride)
     for y in range(height):
@@ -61,7 +61,7 @@ def read_png(path):
         if colour == 3:
             rows.append([palette[v] for v in line])
         else:
-            rows.append([tuple(line[i:i + 3]) for i in range(0, stride, 3)])
+            rows.append([tuple(line[i:i + bpp]) for i in range(0, stride, bpp)])
     return rows
 
 
