@@ -18,11 +18,6 @@ namespace {
 
 constexpr int16_t kScanRequested = 99;
 
-// The letter of a drive number, 1 = A; one past Z gives '['.
-char letterOf(int number) {
-    return static_cast<char>(number + 64);
-}
-
 // Drive numbers C to Z that could not be shown during one selection. When every one of them has
 // failed, no letter or number can ever succeed, and the search would go round for ever.
 using FailedDrives = std::bitset<27>;
