@@ -52,6 +52,8 @@ struct ViewState {
     int16_t randomSeed = 0, randomValue = 0, randomFifteenth = 0;
     int16_t saverIndex = 0;
     int16_t counterScreenValue = 0;
+    // The base memory (K) the memory pie on the screen was drawn with.
+    int64_t baseMemoryShownK = 0;
 };
 
 // The user fill pattern of the starfield's patterned ellipses, first row first.
