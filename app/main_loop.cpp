@@ -118,6 +118,7 @@ bool drawDashboard(Program& program) {
     drawCapacityCharts(gfx, machine, program.report, program.profile, view);
     drawInfoPanel(gfx, program.report, program.profile, view);
     view.baseMemoryShownK = biosmemory(machine);
+    view.dateShown.clear();
     return true;
 }
 

@@ -1,5 +1,5 @@
 // A dashboard left running on a machine whose figures change while it is shown: what is drawn
-// again and when, and what is left exactly as it was.
+// again and when, what is left exactly as it was, and the date line at midnight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,6 +202,30 @@ TEST(LiveFigures, ADriveThatWentAwayLeavesItsPlaceToTheNext) {
     Session t(alone, {"C"}, 40000);
     EXPECT_EQ(t.run(), 1);
     EXPECT_EQ(t.machine.output(), "No drive can be shown\n");
+}
+
+TEST(LiveFigures, AtMidnightTheNewDateIsDrawnOnABlankBand) {
+    // Passes at 0, 5599 and 11198 ms: the third is the first of the new day, 00:00:01.
+    MachineDescription lateEvening = machineWith("C");
+    lateEvening.hour = 23;
+    lateEvening.minute = 59;
+    lateEvening.second = 50;
+    Session s(lateEvening, {"C"}, 11199);
+    s.run();
+    MachineDescription newDay = machineWith("C");
+    newDay.day = 3;
+    newDay.hour = newDay.minute = 0;
+    newDay.second = 1;
+    Session fresh(newDay, {"C"}, 1);
+    fresh.run();
+
+    EXPECT_EQ(s.rec.count("initgraph"), 1u);
+    const std::vector<uint64_t> bands = timesOf(s.rec, "bar 39 379");
+    ASSERT_EQ(bands.size(), 1u) << "only the pass of the new day blanks the date line";
+    EXPECT_EQ(bands[0], 11198u);
+    EXPECT_TRUE(has(dashboardTexts(s.rec), "Mon"));
+    // The whole screen is what a dashboard first drawn at that moment shows.
+    EXPECT_TRUE(s.machine.screen().pixels == fresh.machine.screen().pixels);
 }
 
 } // namespace
