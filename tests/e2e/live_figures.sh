@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: a dashboard left running follows its drive. A small filesystem image of the test's
 # own, loop-mounted in a private mount namespace, is filled while ORB runs headless on it; at the
-# end the trace and the last frame show the figures df gives at that moment.
+# end the trace and the last frame show the figures df gives at that moment. Unmounted while
+# shown, the drive gives way to the next one.
 # Usage: live_figures.sh ORB_BINARY SOURCE_DIR
 set -u
 source "$(dirname "$0")/common.bash"
@@ -38,7 +39,13 @@ wait $pid
 echo "status=$?"
 df -B1 --output=avail,used "$work/disk" | tail -1 | awk '{ print "avail_after=" $1; print "used_after=" $2 }'
 "$orb" --headless --quit-after 200 --snapshot fresh.png "$letter" >/dev/null 2>&1
+# The drive goes away while it is shown: the next pass goes on to the next drive that answers.
+"$orb" --headless --quit-after 9000 --trace gone.trace "$letter" >/dev/null 2>gone.err &
+pid=$!
+for _ in $(seq 300); do grep -q ' initgraph ' gone.trace 2>/dev/null && break; sleep 0.1; done
 umount disk
+wait $pid
+echo "gone_status=$?"
 INNER
 
 if grep -q '^SKIP' inner.log; then
@@ -72,6 +79,15 @@ percent=$((avail_after * 100 / (avail_after + used_after)))
     fail "last headline $(tail -1 <<<"$headline") %, df gives $percent %"
 [ "$(grep -c ' initgraph ' run.trace)" -ge 2 ] || fail "the dashboard was never drawn again"
 [ "$(grep -c ' getdfree ' run.trace)" -eq 1 ] || fail "the passes' queries reached the trace"
+
+# Unmounted while shown: a later pass selects the next drive that answers, as a typed letter would.
+grep -qx 'gone_status=0' inner.log || fail "the unmount run: $(cat inner.log) $(head -c 300 gone.err)"
+number=$(($(printf '%d' "'$(value letter)") - 64))
+queries=$(awk '$2 == "getdfree" { print $3 }' gone.trace | tr '\n' ' ')
+# The first selection asked the image's drive, the next one (after the unmount) another drive.
+[ "$(awk '$2 == "getdfree"' gone.trace | wc -l)" -ge 2 ] && [ "${queries%% *}" = "$number" ] &&
+    [ "$(awk '$2 == "getdfree" { d = $3 } END { print d }' gone.trace)" != "$number" ] ||
+    fail "after the unmount: screens $(grep -c ' initgraph ' gone.trace), drives asked $queries"
 
 # The last frame shows the drive as a dashboard drawn afresh shows it: the drive pie with the
 # title, the legend, the headline and the byte line (the memory figures and the clock move on).
