@@ -2,7 +2,9 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 
+#include "app/live_figures.h"
 #include "core/helpers.h"
 #include "core/mouse.h"
 #include "dashboard/capacity_charts.h"
@@ -11,17 +13,13 @@
 #include "dashboard/info_panel.h"
 #include "machine/runtime.h"
 #include "probes/dexist.h"
+#include "probes/memory.h"
 
 namespace orb {
 
 namespace {
 
 constexpr int16_t kScanRequested = 99;
-
-// The letter of a drive number, 1 = A; one past Z gives '['.
-char letterOf(int number) {
-    return static_cast<char>(number + 64);
-}
 
 // Drive numbers C to Z that could not be shown during one selection. When every one of them has
 // failed, no letter or number can ever succeed, and the search would go round for ever.
@@ -74,7 +72,6 @@ int16_t chooseDrive(Program& program) {
 
 Step selectDrive(Program& program) {
     Machine& machine = program.machine;
-    Graphics& gfx = program.gfx;
     ViewState& view = program.view;
 
     if (chooseDrive(program) == 0) return Step::NoDrive;
@@ -94,11 +91,24 @@ Step selectDrive(Program& program) {
 
     if (view.scanCounter > 0) view.scanCounter = view.driveNumber;
     computeDriveReport(record, program.report);
+    // Memory that changes while shown is measured again for every drive, not only at start-up.
+    if (machine.liveFigures()) measureMemory(machine, program.profile);
+
+    if (!drawDashboard(program)) return Step::GraphicsFailure;
+
+    view.idleCount = 0;
+    return Step::IdleCycle;
+}
+
+bool drawDashboard(Program& program) {
+    Machine& machine = program.machine;
+    Graphics& gfx = program.gfx;
+    ViewState& view = program.view;
 
     // Reopened for every drive, without closegraph: each opening clears the screen and resets
     // every setting, and reuses what the one before took.
     gfx.initgraph(view.graphDriver, view.graphMode, " ");
-    if (gfx.graphresult() != grOk) return Step::GraphicsFailure;
+    if (gfx.graphresult() != grOk) return false;
 
     view.maxX = static_cast<int16_t>(gfx.getmaxx());
     view.maxY = static_cast<int16_t>(gfx.getmaxy());
@@ -107,9 +117,9 @@ Step selectDrive(Program& program) {
 
     drawCapacityCharts(gfx, machine, program.report, program.profile, view);
     drawInfoPanel(gfx, program.report, program.profile, view);
-
-    view.idleCount = 0;
-    return Step::IdleCycle;
+    view.baseMemoryShownK = biosmemory(machine);
+    view.dateShown.clear();
+    return true;
 }
 
 Step runIdleCycle(Program& program) {
@@ -123,6 +133,8 @@ Step runIdleCycle(Program& program) {
         ActivMouse(machine);
         ShowMouse(machine);
     }
+
+    if (std::optional<Step> next = followFigures(program)) return *next;
 
     int64_t now = machine.time();
     view.idleCount = static_cast<int16_t>(view.idleCount + 1);

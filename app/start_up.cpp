@@ -68,9 +68,9 @@ int startUp(Program& program, const LinkedGraphics& linked) {
     view.saverIndex = 0;
     view.counterScreenValue = 0;
     // First, before the graphics system has taken any memory.
-    profile.freeMemoryBytes = static_cast<int64_t>(Get_Available_Memory(machine)) + 112656;
-    profile.freeMemoryK = profile.freeMemoryBytes >> 10;
-    note(machine, "Get_Available_Memory", profile.freeMemoryBytes - 112656);
+    const uint64_t largestBlock = Get_Available_Memory(machine);
+    setFreeMemory(profile, largestBlock);
+    note(machine, "Get_Available_Memory", static_cast<int64_t>(largestBlock));
 
     view.graphDriver = DETECT;
     view.helpRequested = false;

@@ -12,6 +12,10 @@ char uppercase(char c) {
     return c;
 }
 
+char letterOf(int number) {
+    return static_cast<char>(number + 64);
+}
+
 int16_t random(Machine& machine, int16_t n) {
     int32_t product = static_cast<int32_t>(rand(machine)) * n;
     return static_cast<int16_t>(product / 32768);

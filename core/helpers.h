@@ -8,6 +8,9 @@ namespace orb {
 // ASCII lower-case letters to capitals; every other value (codes 128-255 too) unchanged.
 char uppercase(char c);
 
+// The letter of a drive number, 1 = A; one past Z gives '['.
+char letterOf(int number);
+
 // A value from 0 to n - 1: (rand() * n) / 32768 in 32-bit signed arithmetic.
 int16_t random(Machine& machine, int16_t n);
 

@@ -52,6 +52,10 @@ struct ViewState {
     int16_t randomSeed = 0, randomValue = 0, randomFifteenth = 0;
     int16_t saverIndex = 0;
     int16_t counterScreenValue = 0;
+    // What the dashboard on the screen was drawn with, where that can change while it is shown:
+    // the base memory of its memory pie (K), and its date line ("" until a pass draws one).
+    int64_t baseMemoryShownK = 0;
+    std::string dateShown;
 };
 
 // The user fill pattern of the starfield's patterned ellipses, first row first.

@@ -75,30 +75,24 @@ MemoryTexts memoryTexts(const SystemProfile& profile) {
 
 namespace {
 
-void drawDrivePie(Graphics& gfx, const DriveReport& report, int midX, int midY) {
-    const int used = angle(report.usedAngle);
+void drawDrivePie(Graphics& gfx, const ChartFigures& f, int midX, int midY) {
     gfx.setcolor(WHITE);
     gfx.setfillstyle(HATCH_FILL, GREEN);
-    gfx.pieslice(midX / 2, midY, 0, used, midY / 2);
+    gfx.pieslice(midX / 2, midY, 0, f.usedDegrees, midY / 2);
     gfx.setfillstyle(SOLID_FILL, YELLOW);
-    gfx.pieslice(midX / 2, midY, used, 360, midY / 2);
+    gfx.pieslice(midX / 2, midY, f.usedDegrees, 360, midY / 2);
 }
 
-void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, int midX, int midY) {
-    // The BIOS is asked again at every drawing. Wide host figures stay whole in double; a zero
-    // base (never reported by a BIOS) shows as an empty pie and 0 %.
-    const MemoryShare share = memoryShare(profile.freeMemoryK, biosmemory(machine));
-    const int64_t memoryPercent = share.percent;
-    const int memory = angle(share.angle);
+void drawMemory(Graphics& gfx, const ChartFigures& f, int midX, int midY) {
     const int x = midX / 2;
 
     gfx.setcolor(WHITE);
     gfx.setfillstyle(HATCH_FILL, LIGHTBLUE);
-    gfx.pieslice(x + 195, midY, 0, memory, 40);
+    gfx.pieslice(x + 195, midY, 0, f.memoryDegrees, 40);
     gfx.setfillstyle(SOLID_FILL, MAGENTA);
-    gfx.pieslice(x + 195, midY, memory, 360, 40);
+    gfx.pieslice(x + 195, midY, f.memoryDegrees, 360, 40);
 
-    const MemoryTexts texts = memoryTexts(profile);
+    const MemoryTexts& texts = f.memory;
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, LIGHTRED);
     textPair(gfx, x + 240, midY - 40, texts.lowFigure, texts.lowLabel);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 4, 2, 4, 2, LIGHTGREEN);
@@ -106,7 +100,7 @@ void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, i
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 2, 2, 2, 2, YELLOW);
     gfx.outtextxy(x + 188, midY, "MEM");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, YELLOW);
-    textPair(gfx, x + 163, midY + 45, std::to_string(memoryPercent), "% free");
+    textPair(gfx, x + 163, midY + 45, std::to_string(f.memoryPercent), "% free");
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, YELLOW);
     textPair(gfx, x + 180, midY + 10, texts.pieFigure, texts.pieUnit);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 2, 2, WHITE);
@@ -115,16 +109,16 @@ void drawMemory(Graphics& gfx, Machine& machine, const SystemProfile& profile, i
     gfx.outtextxy(x + 174, midY + 70, texts.bytesCaption);
 }
 
-void drawLegend(Graphics& gfx, const DriveReport& report, int midX, int midY) {
+void drawLegend(Graphics& gfx, const ChartFigures& f, int midX, int midY) {
     struct Entry {
         int top, pattern, colour;
         const std::string& figure;
         const std::string& label;
     };
     const Entry entries[3] = {
-        {midY - 160, SOLID_FILL, YELLOW, report.freeFigureText, report.freeLabel},
-        {midY - 120, HATCH_FILL, GREEN, report.usedFigureText, report.usedLabel},
-        {midY - 80, INTERLEAVE_FILL, RED, report.totalFigureText, report.totalLabel},
+        {midY - 160, SOLID_FILL, YELLOW, f.freeFigure, f.freeLabel},
+        {midY - 120, HATCH_FILL, GREEN, f.usedFigure, f.usedLabel},
+        {midY - 80, INTERLEAVE_FILL, RED, f.totalFigure, f.totalLabel},
     };
     for (const Entry& e : entries) {
         gfx.setfillstyle(e.pattern, e.colour);
@@ -134,15 +128,13 @@ void drawLegend(Graphics& gfx, const DriveReport& report, int midX, int midY) {
     }
 }
 
-void drawColumns(Graphics& gfx, const DriveReport& report, int maxY, int midX) {
-    const int freeBarTop = barTop(maxY, report.freeK, report.totalK);
-    const int usedBarTop = barTop(maxY, report.usedK, report.totalK);
+void drawColumns(Graphics& gfx, const ChartFigures& f, int maxY, int midX) {
     const int bottom = maxY - 20;
     gfx.setcolor(LIGHTCYAN);
     gfx.setfillstyle(SOLID_FILL, YELLOW);
-    gfx.bar3d(midX + 80, freeBarTop, midX + 120, bottom, 15, 1);
+    gfx.bar3d(midX + 80, f.freeBarTop, midX + 120, bottom, 15, 1);
     gfx.setfillstyle(HATCH_FILL, GREEN);
-    gfx.bar3d(midX + 160, usedBarTop, midX + 200, bottom, 15, 1);
+    gfx.bar3d(midX + 160, f.usedBarTop, midX + 200, bottom, 15, 1);
     gfx.setfillstyle(INTERLEAVE_FILL, RED);
     gfx.bar3d(midX + 240, maxY - 220, midX + 280, bottom, 15, 1);
 }
@@ -155,9 +147,9 @@ void drawColumnLabels(Graphics& gfx, int maxY, int midX) {
     gfx.outtextxy(midX + 250, maxY - 175, "TOTAL");
 }
 
-void drawHeadline(Graphics& gfx, const DriveReport& report, int midX, int midY) {
+void drawHeadline(Graphics& gfx, const ChartFigures& f, int midX, int midY) {
     strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 4, 2, 3, 2, LIGHTCYAN);
-    textPair(gfx, midX - 150, midY - 220, report.freePercentText, "%");
+    textPair(gfx, midX - 150, midY - 220, f.freePercent, "%");
     gfx.setcolor(LIGHTGREEN);
     gfx.outtext(" Free");
 }
@@ -175,17 +167,42 @@ MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK) {
     return share;
 }
 
+ChartFigures chartFigures(const DriveReport& report, const SystemProfile& profile,
+                          int64_t baseMemoryK, int maxY) {
+    ChartFigures f;
+    f.usedDegrees = angle(report.usedAngle);
+    f.freeBarTop = barTop(maxY, report.freeK, report.totalK);
+    f.usedBarTop = barTop(maxY, report.usedK, report.totalK);
+    f.freeFigure = report.freeFigureText;
+    f.freeLabel = report.freeLabel;
+    f.usedFigure = report.usedFigureText;
+    f.usedLabel = report.usedLabel;
+    f.totalFigure = report.totalFigureText;
+    f.totalLabel = report.totalLabel;
+    f.freeBytes = report.freeBytesText;
+    f.freePercent = report.freePercentText;
+    // Wide host figures stay whole in double; a zero base (never reported by a BIOS) shows as an
+    // empty pie and 0 %.
+    const MemoryShare share = memoryShare(profile.freeMemoryK, baseMemoryK);
+    f.memoryDegrees = angle(share.angle);
+    f.memoryPercent = share.percent;
+    f.memory = memoryTexts(profile);
+    return f;
+}
+
 void drawCapacityCharts(Graphics& gfx, Machine& machine, const DriveReport& report,
                         const SystemProfile& profile, const ViewState& view) {
     const int maxY = view.maxY, midX = view.midX, midY = view.midY;
-    drawDrivePie(gfx, report, midX, midY);
-    drawMemory(gfx, machine, profile, midX, midY);
-    drawLegend(gfx, report, midX, midY);
-    drawColumns(gfx, report, maxY, midX);
+    // The BIOS is asked for the base memory at every drawing.
+    const ChartFigures f = chartFigures(report, profile, biosmemory(machine), maxY);
+    drawDrivePie(gfx, f, midX, midY);
+    drawMemory(gfx, f, midX, midY);
+    drawLegend(gfx, f, midX, midY);
+    drawColumns(gfx, f, maxY, midX);
     strokedStyle(gfx, SMALL_FONT, HORIZ_DIR, 3, 2, 3, 2, LIGHTCYAN);
-    textPair(gfx, midX - 240, maxY - 115, report.freeBytesText, " Bytes Free");
+    textPair(gfx, midX - 240, maxY - 115, f.freeBytes, " Bytes Free");
     drawColumnLabels(gfx, maxY, midX);
-    drawHeadline(gfx, report, midX, midY);
+    drawHeadline(gfx, f, midX, midY);
 }
 
 } // namespace orb

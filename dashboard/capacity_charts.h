@@ -20,8 +20,24 @@ struct MemoryTexts {
     std::string extendedFigure, extendedLabel; // "3072" "K Ext memory "
     std::string pieFigure, pieUnit;            // the free K in the pie
     std::string bytesFigure, bytesCaption;     // the free bytes under the pie, "Bytes"
+    bool operator==(const MemoryTexts&) const = default;
 };
 MemoryTexts memoryTexts(const SystemProfile& profile);
+
+// Everything the charts draw that comes from the drive's and the memory's figures, as drawn: two
+// equal sets of figures draw the same charts.
+struct ChartFigures {
+    int usedDegrees = 0;                // the drive pie's used slice
+    int freeBarTop = 0, usedBarTop = 0; // the columns
+    std::string freeFigure, freeLabel, usedFigure, usedLabel, totalFigure, totalLabel; // legend
+    std::string freeBytes, freePercent; // the byte line and the headline
+    int memoryDegrees = 0;              // the memory pie's free slice
+    int64_t memoryPercent = 0;
+    MemoryTexts memory;
+    bool operator==(const ChartFigures&) const = default;
+};
+ChartFigures chartFigures(const DriveReport& report, const SystemProfile& profile,
+                          int64_t baseMemoryK, int maxY);
 
 // The drive pie, the memory pie and its texts, the legend, the 3-D columns with their labels, the
 // free byte line and the headline. Asks the BIOS for the base memory at every drawing.

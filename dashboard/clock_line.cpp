@@ -1,5 +1,6 @@
 #include "dashboard/clock_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orb {
@@ -21,6 +22,24 @@ std::string piece(const std::string& text, size_t from, size_t to) {
     return text.substr(from, to - from + 1);
 }
 
+int widestText(const Graphics& gfx, const char* const* texts, int count) {
+    int widest = 0;
+    for (int i = 0; i < count; ++i)
+        widest = std::max(widest, gfx.textwidth(texts[i]));
+    return widest;
+}
+
+// Blanks the date line's band in black: from where the line starts to the end of the widest date
+// it can show, over the whole height of its font (set by the caller).
+void eraseDateLine(Graphics& gfx, const ViewState& view) {
+    static const char* const digits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    const int width = widestText(gfx, weekdayNames, 7) + widestText(gfx, monthNames, 12) +
+                      3 * gfx.textwidth(" ") + 6 * widestText(gfx, digits, 10);
+    const int left = view.midX - 280, top = view.midY + 140;
+    gfx.setfillstyle(SOLID_FILL, BLACK);
+    gfx.bar(left, top, left + width, top + gfx.textheight("0") - 1);
+}
+
 } // namespace
 
 std::string timeText(const LocalTime& t) {
@@ -31,7 +50,7 @@ std::string timeText(const LocalTime& t) {
     return buffer;
 }
 
-void drawClockLine(Graphics& gfx, Machine& machine, int64_t seconds, const ViewState& view) {
+void drawClockLine(Graphics& gfx, Machine& machine, int64_t seconds, ViewState& view) {
     gfx.settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
     gfx.setusercharsize(2, 2, 2, 2);
 
@@ -42,6 +61,12 @@ void drawClockLine(Graphics& gfx, Machine& machine, int64_t seconds, const ViewS
     const std::string minutes = piece(text, 14, 15);
     const std::string secondsText = piece(text, 17, 18);
     const std::string year = piece(text, 20, 23);
+
+    // Texts are drawn without a background: a new day's date goes on a blank band, not over the
+    // old one. Every other pass draws the same date over itself.
+    const std::string date = weekday + " " + monthAndDay + " " + year;
+    if (!view.dateShown.empty() && date != view.dateShown) eraseDateLine(gfx, view);
+    view.dateShown = date;
 
     gfx.moveto(view.midX - 280, view.midY + 140);
     gfx.setcolor(YELLOW);

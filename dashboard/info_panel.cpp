@@ -11,7 +11,7 @@ namespace orb {
 namespace {
 
 void drawDriveTitle(Graphics& gfx, const DriveReport& report, const ViewState& view) {
-    const int colour = report.freePercent >= 50 ? LIGHTRED : WHITE;
+    const int colour = driveTitleColour(report);
     std::string title = "DRIVE  ";
     title[6] = static_cast<char>(0x40 + view.driveNumber);
     strokedStyle(gfx, TRIPLEX_FONT, HORIZ_DIR, 5, 3, 5, 3, colour);
@@ -74,6 +74,10 @@ void drawSystemLines(Graphics& gfx, const SystemProfile& profile, const ViewStat
 
 bool cdromLineShown(const SystemProfile& profile) {
     return profile.CDRomDrive > 1 && profile.CDRomDrive < 27 && profile.CDRomLoaded == 1;
+}
+
+int driveTitleColour(const DriveReport& report) {
+    return report.freePercent >= 50 ? LIGHTRED : WHITE;
 }
 
 void drawInfoPanel(Graphics& gfx, const DriveReport& report, const SystemProfile& profile,

@@ -91,6 +91,9 @@ class Machine {
     // Linux machine) answers it here in K; the CMOS is then not read. A described machine answers
     // nothing.
     virtual std::optional<uint64_t> wideExtendedMemoryK() { return std::nullopt; }
+    // Whether the drive and memory figures can change while the dashboard shows them (other
+    // programs run beside this one); the dashboard then asks for them again at every idle pass.
+    virtual bool liveFigures() const { return false; }
     // Interrupt enable flag (cli/sti), kept only so that the measurement can be checked.
     void disableInterrupts() { interruptsEnabled_ = false; }
     void enableInterrupts() { interruptsEnabled_ = true; }

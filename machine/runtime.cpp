@@ -12,19 +12,26 @@ void srand(Machine& machine, unsigned seed) {
     machine.randomState() = seed;
 }
 
-void getdfree(Machine& machine, int drive, DiskFree& record) {
+DiskFree askDiskFree(Machine& machine, int drive) {
     Registers r;
     r.ax = 0x3600;
     r.dx = static_cast<uint64_t>(drive & 0xFF);
     machine.interrupt(0x21, r);
+    DiskFree record;
     record.sectorsPerCluster = r.ax;
     record.availableClusters = r.bx;
     record.bytesPerSector = r.cx;
     record.totalClusters = r.dx;
+    return record;
+}
+
+void getdfree(Machine& machine, int drive, DiskFree& record) {
+    record = askDiskFree(machine, drive);
     if (machine.tracing())
-        machine.trace("getdfree " + std::to_string(drive) + " " + std::to_string(r.bx) + " " +
-                      std::to_string(r.dx) + " " + std::to_string(r.cx) + " " +
-                      std::to_string(r.ax));
+        machine.trace(
+            "getdfree " + std::to_string(drive) + " " + std::to_string(record.availableClusters) +
+            " " + std::to_string(record.totalClusters) + " " +
+            std::to_string(record.bytesPerSector) + " " + std::to_string(record.sectorsPerCluster));
 }
 
 int biosequip(Machine& machine) {

@@ -22,6 +22,9 @@ struct DiskFree {
 inline constexpr uint64_t kDriveRefused = 0xFFFF;
 // drive: 1 = A ... 26 = Z (0 = current drive).
 void getdfree(Machine& machine, int drive, DiskFree& record);
+// The same query, left out of the trace: the idle cycle asks it again at every pass while a drive
+// is shown, and a pass that changes nothing leaves nothing in the trace.
+DiskFree askDiskFree(Machine& machine, int drive);
 
 // BIOS equipment word (interrupt 11h).
 int biosequip(Machine& machine);

@@ -1,5 +1,7 @@
 #include "probes/memory.h"
 
+#include <string>
+
 namespace orb {
 
 namespace {
@@ -37,6 +39,16 @@ uint64_t getInstalledExtendedMemory(Machine& machine) {
     machine.outport(0x70, 0x17);
     uint64_t low = machine.inport(0x71);
     return high * 256 + low;
+}
+
+void setFreeMemory(SystemProfile& profile, uint64_t largestBlockBytes) {
+    profile.freeMemoryBytes = static_cast<int64_t>(largestBlockBytes) + 112656;
+    profile.freeMemoryK = profile.freeMemoryBytes >> 10;
+}
+
+void measureMemory(Machine& machine, SystemProfile& profile) {
+    setFreeMemory(profile, Get_Available_Memory(machine));
+    profile.extendedMemoryText = std::to_string(getInstalledExtendedMemory(machine));
 }
 
 } // namespace orb

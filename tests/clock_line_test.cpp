@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "dashboard/clock_line.h"
+#include "machine/sim/civil_time.h"
 #include "tests/dashboard_rig.h"
 
 namespace orb {
@@ -50,6 +54,50 @@ TEST(ClockLine, SamePositionsOn640x350) {
     const auto items = drawClock(rig);
     EXPECT_EQ(itemsStartingWith(items, "outtext \"Sun\" at 39 314 ").size(), 1u);
     EXPECT_EQ(itemsStartingWith(items, "outtext \"09\" at 39 344 ").size(), 1u);
+}
+
+// A new day's date goes on a black band that holds every date the line can show and stops above
+// the time line's band.
+TEST(ClockLine, ANewDateGoesOnABandThatHoldsEveryDate) {
+    DashboardRig rig;
+    rig.view.dateShown = "Sat Jan 01 1994";
+    drawClockLine(rig.gfx, rig.machine, rig.machine.time(), rig.view);
+    EXPECT_EQ(rig.view.dateShown, "Sun Jan 02 1994");
+    const auto bars = rig.rec.lines("bar");
+    ASSERT_EQ(bars.size(), 1u);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(bars[0].c_str(), "bar %d %d %d %d", &left, &top, &right, &bottom), 4);
+    EXPECT_EQ(left, 39);
+    EXPECT_EQ(top, 379);
+    EXPECT_LT(bottom, 419);
+    EXPECT_EQ(rig.rec.lines("setfillstyle"), std::vector<std::string>{"setfillstyle 1 0"});
+
+    // Every day of 1994 and the first day of every year to 2099, each alone on the screen.
+    std::vector<int64_t> days;
+    for (int64_t day = daysFromCivil(1994, 1, 1); day <= daysFromCivil(1994, 12, 31); ++day)
+        days.push_back(day);
+    for (int year = 1980; year <= 2099; ++year)
+        days.push_back(daysFromCivil(year, 1, 1));
+    rig.machine.setRecorder(nullptr);
+    Framebuffer& screen = rig.gfx.screen();
+    for (int64_t day : days) {
+        std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
+        rig.view.dateShown.clear();
+        drawClockLine(rig.gfx, rig.machine, day * 86400, rig.view);
+        int inkLeft = 640, inkTop = 480, inkRight = -1, inkBottom = -1;
+        for (int y = 300; y < 419; ++y)
+            for (int x = 0; x < screen.width; ++x)
+                if (screen.at(x, y) != 0) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+        ASSERT_GE(inkRight, 0) << rig.view.dateShown;
+        EXPECT_TRUE(inkLeft >= left && inkRight <= right && inkTop >= top && inkBottom <= bottom)
+            << rig.view.dateShown << ": ink x " << inkLeft << "-" << inkRight << ", y " << inkTop
+            << "-" << inkBottom;
+    }
 }
 
 } // namespace

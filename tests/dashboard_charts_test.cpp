@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dashboard/capacity_charts.h"
+#include "dashboard/drive_stats.h"
 #include "tests/dashboard_rig.h"
 
 namespace orb {
@@ -144,6 +145,52 @@ TEST(DashboardCharts, DriveSharesSetTheSlicesAndColumnTops) {
         ASSERT_EQ(columns.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(columns[i], "bar3d " + c.columns[i]);
+    }
+}
+
+// The figures a dashboard is compared by while it is shown: two sets of figures are equal exactly
+// when the charts they draw are the same, call for call.
+TEST(DashboardCharts, EqualFiguresDrawTheSameCharts) {
+    struct Side {
+        DiskFree record;
+        int64_t freeMemoryBytes;
+        uint64_t baseMemoryK;
+    };
+    const Side before{{40000, 60000, 512, 64}, 612480, 640};
+    struct Case {
+        const char* name;
+        Side after;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing changed", before, true},
+        {"the same space in clusters twice as many", {{80000, 120000, 512, 32}, 612480, 640}, true},
+        {"the total one cluster larger", {{40000, 60001, 512, 64}, 612480, 640}, true},
+        {"one cluster more free", {{40001, 60000, 512, 64}, 612480, 640}, false},
+        {"a tenth of the drive filled", {{34000, 60000, 512, 64}, 612480, 640}, false},
+        {"one paragraph more memory", {{40000, 60000, 512, 64}, 612496, 640}, false},
+        {"a smaller base memory", {{40000, 60000, 512, 64}, 612480, 512}, false},
+    };
+    auto draw = [](const Side& side) {
+        DriveReport report;
+        computeDriveReport(side.record, report);
+        SystemProfile profile = memoryProfile(side.freeMemoryBytes >> 10);
+        profile.freeMemoryBytes = side.freeMemoryBytes;
+        DashboardRig rig(Adapter::VGA, side.baseMemoryK);
+        drawCapacityCharts(rig.gfx, rig.machine, report, profile, rig.view);
+        std::vector<std::string> calls;
+        for (const auto& e : rig.rec.entries)
+            calls.push_back(e.line);
+        return std::pair{
+            chartFigures(report, profile, static_cast<int64_t>(side.baseMemoryK), rig.view.maxY),
+            calls};
+    };
+    const auto [figuresBefore, callsBefore] = draw(before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [figures, calls] = draw(c.after);
+        EXPECT_EQ(figures == figuresBefore, c.same);
+        EXPECT_EQ(calls == callsBefore, c.same);
     }
 }
 

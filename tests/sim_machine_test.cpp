@@ -158,6 +158,50 @@ TEST(SimMachineServices, DriveAnswersChangeAtTheirTime) {
     EXPECT_EQ(show(r), show(regs(1, 1213, 512, 2847)));
 }
 
+// Memory that changes over time, from a machine file: every memory answer follows the state of
+// the moment, a later state keeps what it does not give, and a file without states or without
+// "liveFigures" reads as before.
+TEST(SimMachineServices, MemoryAnswersChangeAtTheirTime) {
+    const char* text = R"({
+      "liveFigures": true,
+      "memory": {"states": [
+        {"from": 0, "largestBlockParagraphs": 36000, "cmos18": "0x3C", "baseMemoryK": 640},
+        {"from": 20000, "largestBlockParagraphs": 30000},
+        {"from": 45000, "cmos17": 5, "baseMemoryK": 512, "allocateError": 7}]}
+    })";
+    std::string error;
+    auto d = parseMachineDescription(text, "m.json", error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_TRUE(d->liveFigures);
+    SimMachine machine(*d, {});
+    EXPECT_TRUE(machine.liveFigures());
+    auto answers = [&machine] {
+        Registers alloc = regs(0x4800, 0xFFFF);
+        machine.interrupt(0x21, alloc);
+        Registers base = regs(0);
+        machine.interrupt(0x12, base);
+        machine.outport(0x70, 0x18);
+        uint64_t high = machine.inport(0x71);
+        machine.outport(0x70, 0x17);
+        uint64_t low = machine.inport(0x71);
+        return std::vector<uint64_t>{alloc.ax, alloc.bx, base.ax, high * 256 + low};
+    };
+    const std::vector<uint64_t> start{8, 36000, 640, 0x3C00};
+    EXPECT_EQ(answers(), start);
+    machine.delay(19999);
+    EXPECT_EQ(answers(), start);
+    machine.delay(1);
+    EXPECT_EQ(answers(), (std::vector<uint64_t>{8, 30000, 640, 0x3C00}));
+    machine.delay(25000);
+    EXPECT_EQ(answers(), (std::vector<uint64_t>{7, 0xFFFF, 512, 0x3C05}));
+
+    auto plain = parseMachineDescription(R"({"memory": {"baseMemoryK": 512}})", "p.json", error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->liveFigures);
+    EXPECT_TRUE(plain->memoryChanges.empty());
+    EXPECT_FALSE(SimMachine(*plain, {}).liveFigures());
+}
+
 // The counts that the tests' CountingMachine keeps, which tests of "no DOS call was made" rely on.
 TEST(CountingMachine, CountsTheCallsAsked) {
     CountingMachine machine(officeMachine());
@@ -569,6 +613,15 @@ TEST(SimMachineJson, FaultsGiveOneLineNamingFileAndPlace) {
         {R"({"drives": [{"sectorsPerCluster": 1}]})", "x.json: drives[0].letter: missing"},
         {R"({"drives": [{"letter": "A", "states": [{"from": 5}, {"from": 5}]}]})",
          "x.json: drives[0].states[1].from: states must follow in time"},
+        {R"({"memory": {"states": [{"from": 5}, {"from": 3}]}})",
+         "x.json: memory.states[1].from: states must follow in time"},
+        {R"({"memory": {"baseMemoryK": 512, "states": [{"from": 0}]}})",
+         "x.json: memory.baseMemoryK: give the answers either here or in \"states\", not both"},
+        {R"({"memory": {"states": []}})",
+         "x.json: memory.states: expected a list of one or more states"},
+        {R"({"memory": {"states": [{"from": 0, "baseMemory": 1}]}})",
+         "x.json: memory.states[0].baseMemory: unknown key"},
+        {R"({"liveFigures": 1})", "x.json: liveFigures: expected true or false"},
         {R"({"equipment": "0x1G"})", "x.json: equipment: expected a number, got \"0x1G\""},
         {R"({"equipment": 65536})", "x.json: equipment: expected a number from 0 to 65535"},
         {R"({"equipment": -1})", "x.json: equipment: expected a number from 0 to 65535"},

@@ -66,6 +66,16 @@ void LinuxMachine::Impl::refreshDrives() {
     tableReadNs = now;
 }
 
+std::optional<uint64_t> LinuxMachine::Impl::memInfoK(std::string_view key) {
+    uint64_t now = monotonicNs();
+    if (!memInfoRead || now - memInfoReadNs >= 1'000'000'000u) {
+        memInfo = readTextFile("/proc/meminfo");
+        memInfoRead = true;
+        memInfoReadNs = now;
+    }
+    return orb::memInfoK(memInfo, key);
+}
+
 const HostDrive* LinuxMachine::Impl::drive(int number) {
     if (number < 1 || number > 26) return nullptr;
     refreshDrives();
@@ -88,7 +98,7 @@ void LinuxMachine::outport(uint16_t port, uint8_t value) {
 }
 
 std::optional<uint64_t> LinuxMachine::wideExtendedMemoryK() {
-    std::optional<uint64_t> total = hostMemInfoK("MemTotal");
+    std::optional<uint64_t> total = impl_->memInfoK("MemTotal");
     if (!total) return std::nullopt;
     return *total > 1024 ? *total - 1024 : 0;
 }

@@ -36,6 +36,7 @@ class LinuxMachine : public Machine {
     void runTimedBlock(TimedInstruction instruction) override;
     std::optional<uint64_t> measuredClockHz() override;
     std::optional<uint64_t> wideExtendedMemoryK() override;
+    bool liveFigures() const override { return true; }
     int64_t time() override;
     LocalTime localtime(int64_t seconds) override;
     int getdisk() override;

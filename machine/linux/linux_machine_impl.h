@@ -32,7 +32,14 @@ struct LinuxMachine::Impl {
     void refreshDrives();
     const HostDrive* drive(int number); // 1 = A
     std::optional<int> currentDisk;     // set by setdisk
-    int currentDrive();                 // 0 = A: setdisk's, else the working directory's
+
+    // /proc/meminfo, read again at most once a second: the memory figures of one drawing (and of
+    // start-up) come from one reading.
+    std::string memInfo;
+    uint64_t memInfoReadNs = 0;
+    bool memInfoRead = false;
+    std::optional<uint64_t> memInfoK(std::string_view key);
+    int currentDrive(); // 0 = A: setdisk's, else the working directory's
 
     // The interrupt services, a file each.
     void equipment(Registers& regs);  // 11h

@@ -26,6 +26,7 @@ struct DescribedProcessor {
 };
 
 struct DescribedMemory {
+    uint64_t fromMs = 0; // a change's time; the memory of the start applies from 0
     // Answer of DOS 48h with BX = FFFFh: error 8 with the largest block in BX, error 7, or a
     // success (AX = the segment `allocatedSegment`).
     int allocateError = 8; // 8, 7 or 0 (success)
@@ -80,6 +81,7 @@ struct MachineDescription {
     std::string name = "described machine";
     DescribedProcessor processor;
     DescribedMemory memory;
+    std::vector<DescribedMemory> memoryChanges; // later memory answers, ordered by fromMs
     DescribedEnvironment environment;
     uint16_t equipment = 0x0001; // BIOS equipment word
     std::vector<DescribedDrive> drives;
@@ -91,6 +93,8 @@ struct MachineDescription {
     int year = 1994, month = 1, day = 2, hour = 9, minute = 5, second = 7;
     std::vector<ScriptedKey> keys;
     std::vector<ScriptedMouse> mouseStates;
+    // The dashboard asks for the drive and memory figures again at every idle pass, as on Linux.
+    bool liveFigures = false;
 };
 
 // A machine file is a few kilobytes; a larger one is refused before it is parsed.

@@ -144,10 +144,11 @@ void readProcessor(const json& value, const std::string& where, DescribedProcess
     readNumber(o, "timerTicks", where, p.timerTicks);
 }
 
-void readMemory(const json& value, const std::string& where, DescribedMemory& m) {
-    const json& o = object(value, where,
-                           {"allocateError", "largestBlockParagraphs", "allocatedSegment", "cmos17",
-                            "cmos18", "baseMemoryK"});
+constexpr std::initializer_list<const char*> kMemoryKeys = {
+    "allocateError", "largestBlockParagraphs", "allocatedSegment", "cmos17", "cmos18",
+    "baseMemoryK"};
+
+void readMemoryFields(const json& o, const std::string& where, DescribedMemory& m) {
     if (const json* v = find(o, "allocateError")) {
         uint64_t e = number(*v, member(where, "allocateError"), 8);
         if (e != 0 && e != 7 && e != 8) fault(member(where, "allocateError"), "expected 0, 7 or 8");
@@ -158,6 +159,42 @@ void readMemory(const json& value, const std::string& where, DescribedMemory& m)
     readNumber(o, "cmos17", where, m.cmos17);
     readNumber(o, "cmos18", where, m.cmos18);
     readNumber(o, "baseMemoryK", where, m.baseMemoryK, kWord);
+}
+
+// The memory answers, given directly (for the whole run) or as a list "states" that changes over
+// time, as a drive's answers do.
+void readMemory(const json& value, const std::string& where, MachineDescription& d) {
+    const json& o = object(value, where,
+                           {"states", "allocateError", "largestBlockParagraphs", "allocatedSegment",
+                            "cmos17", "cmos18", "baseMemoryK"});
+    const json* states = find(o, "states");
+    if (!states) {
+        readMemoryFields(o, where, d.memory);
+        return;
+    }
+    for (const char* key : kMemoryKeys)
+        if (find(o, key))
+            fault(member(where, key), "give the answers either here or in \"states\", not both");
+    std::string sw = member(where, "states");
+    if (!states->is_array() || states->empty()) fault(sw, "expected a list of one or more states");
+    DescribedMemory m; // each state keeps the answers of the one before that it does not give
+    uint64_t previous = 0;
+    for (size_t i = 0; i < states->size(); ++i) {
+        std::string ew = element(sw, i);
+        const json& so = object((*states)[i], ew,
+                                {"from", "allocateError", "largestBlockParagraphs",
+                                 "allocatedSegment", "cmos17", "cmos18", "baseMemoryK"});
+        uint64_t from = 0;
+        readNumber(so, "from", ew, from, kMaxTimeMs);
+        if (i > 0 && from <= previous) fault(member(ew, "from"), "states must follow in time");
+        previous = from;
+        m.fromMs = i == 0 ? 0 : from;
+        readMemoryFields(so, ew, m);
+        if (i == 0)
+            d.memory = m;
+        else
+            d.memoryChanges.push_back(m);
+    }
 }
 
 void readAnswer(const json& obj, const char* key, const std::string& parent,
@@ -329,11 +366,11 @@ MachineDescription readDescription(const json& root) {
     const json& o =
         object(root, "",
                {"name", "processor", "memory", "environment", "equipment", "drives", "currentDrive",
-                "programPath", "adapter", "mouse", "start", "keys", "mouseStates"});
+                "programPath", "adapter", "mouse", "start", "keys", "mouseStates", "liveFigures"});
     MachineDescription d;
     readText(o, "name", "", d.name);
     if (const json* v = find(o, "processor")) readProcessor(*v, "processor", d.processor);
-    if (const json* v = find(o, "memory")) readMemory(*v, "memory", d.memory);
+    if (const json* v = find(o, "memory")) readMemory(*v, "memory", d);
     if (const json* v = find(o, "environment")) readEnvironment(*v, "environment", d.environment);
     readNumber(o, "equipment", "", d.equipment);
     if (const json* v = find(o, "drives")) {
@@ -364,6 +401,7 @@ MachineDescription readDescription(const json& root) {
             fault("adapter", "expected \"VGA\", \"EGA\" or \"none\"");
     }
     readBool(o, "mouse", "", d.mouse);
+    readBool(o, "liveFigures", "", d.liveFigures);
     if (const json* v = find(o, "start")) readStart(*v, "start", d);
     if (const json* v = find(o, "keys")) d.keys = readKeys(*v, "keys");
     if (const json* v = find(o, "mouseStates")) d.mouseStates = readMouseStates(*v, "mouseStates");

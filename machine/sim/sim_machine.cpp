@@ -134,6 +134,15 @@ struct SimMachine::Impl : DisplayInput {
         return state;
     }
 
+    // The memory answers at the current time.
+    const DescribedMemory& memory() const {
+        const MachineDescription& d = machine.description_;
+        const DescribedMemory* m = &d.memory;
+        for (const DescribedMemory& change : d.memoryChanges)
+            if (change.fromMs <= now) m = &change;
+        return *m;
+    }
+
     // DOS drive numbers: 0 the current drive, 1 = A.
     char dosLetter(unsigned number) const {
         if (number == 0) number = static_cast<unsigned>(currentDisk) + 1;
@@ -173,7 +182,7 @@ struct SimMachine::Impl : DisplayInput {
             }
             return;
         case 0x48: {
-            const DescribedMemory& m = d.memory;
+            const DescribedMemory& m = memory();
             uint64_t asked = r.bx & 0xFFFF;
             if (m.allocateError == 7) {
                 r.ax = 7;
@@ -257,6 +266,9 @@ SimMachine::SimMachine(MachineDescription description, std::vector<std::string> 
         std::stable_sort(
             d.states.begin(), d.states.end(),
             [](const DriveState& a, const DriveState& b) { return a.fromMs < b.fromMs; });
+    std::stable_sort(
+        description_.memoryChanges.begin(), description_.memoryChanges.end(),
+        [](const DescribedMemory& a, const DescribedMemory& b) { return a.fromMs < b.fromMs; });
     mouse_.installed = description_.mouse;
     impl_->currentDisk = description_.currentDrive;
     if (description_.processor.generation == 0) impl_->flags |= 0xF000;
@@ -273,7 +285,7 @@ void SimMachine::interrupt(int number, Registers& regs) {
         regs.ax = description_.equipment;
         break;
     case 0x12:
-        regs.ax = description_.memory.baseMemoryK;
+        regs.ax = impl_->memory().baseMemoryK;
         break;
     case 0x13:
         impl_->diskette(regs);
@@ -293,8 +305,8 @@ uint8_t SimMachine::inport(uint16_t port) {
     Impl& t = *impl_;
     switch (port) {
     case 0x71:
-        if (t.cmosIndex == 0x17) return description_.memory.cmos17;
-        if (t.cmosIndex == 0x18) return description_.memory.cmos18;
+        if (t.cmosIndex == 0x17) return t.memory().cmos17;
+        if (t.cmosIndex == 0x18) return t.memory().cmos18;
         return 0;
     case 0x61:
         return t.port61;

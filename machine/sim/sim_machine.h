@@ -32,6 +32,7 @@ class SimMachine : public Machine {
     void fpuStoreControl(uint16_t& word) override;
     bool fpuInfinitiesEqual() override;
     void runTimedBlock(TimedInstruction instruction) override;
+    bool liveFigures() const override { return description_.liveFigures; }
     int64_t time() override;
     LocalTime localtime(int64_t seconds) override;
     int getdisk() override;
