@@ -19,12 +19,18 @@ constexpr uint64_t kSlack = 100 * kMs;
 struct FakeWorld {
     uint64_t now = 0;                                // ns since the machine started
     std::vector<std::pair<uint64_t, uint16_t>> keys; // arrival time, BIOS key; in order
+    struct Pointer {
+        uint64_t at; // arrival time
+        int x, y, buttons;
+    };
+    std::vector<Pointer> pointers; // in order
     std::vector<uint64_t> presentedAt;
     int blocks = 0;
     bool endServer = false;
 };
 
-// Waiting moves real time on to the time-out or to the next key, whichever comes first.
+// Waiting moves real time on to the time-out or to the next key or pointer state, whichever comes
+// first. As a real display does, a pump hands on a press and keeps a release for the next pump.
 class FakeDisplay : public Display {
   public:
     explicit FakeDisplay(FakeWorld& world) : world_(world) {}
@@ -37,12 +43,24 @@ class FakeDisplay : public Display {
             input.key(world_.keys.front().second);
             world_.keys.erase(world_.keys.begin());
         }
+        while (!world_.pointers.empty() && world_.pointers.front().at <= world_.now) {
+            FakeWorld::Pointer p = world_.pointers.front();
+            world_.pointers.erase(world_.pointers.begin());
+            input.pointer(p.x, p.y, p.buttons);
+            if (p.buttons & ~buttons_) {
+                buttons_ = p.buttons;
+                break;
+            }
+            buttons_ = p.buttons;
+        }
     }
     void waitForInput(DisplayInput& input, int timeoutMs) override {
         ++world_.blocks;
         uint64_t until = world_.now + uint64_t(timeoutMs) * kMs;
         if (!world_.keys.empty())
             until = std::min(until, std::max(world_.now, world_.keys[0].first));
+        if (!world_.pointers.empty())
+            until = std::min(until, std::max(world_.now, world_.pointers[0].at));
         world_.now = until;
         pump(input);
     }
@@ -50,10 +68,12 @@ class FakeDisplay : public Display {
 
   private:
     FakeWorld& world_;
+    int buttons_ = 0;
 };
 
-inline std::unique_ptr<LinuxMachine> machineIn(FakeWorld& world) {
-    return std::make_unique<LinuxMachine>("orb", std::vector<std::string>{},
+inline std::unique_ptr<LinuxMachine> machineIn(FakeWorld& world,
+                                               std::vector<std::string> args = {}) {
+    return std::make_unique<LinuxMachine>("orb", std::move(args),
                                           std::make_unique<FakeDisplay>(world),
                                           [&world] { return world.now; });
 }

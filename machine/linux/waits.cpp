@@ -42,7 +42,7 @@ class MachineInput : public DisplayInput {
         mouse.x = std::clamp(x, 0, std::max(0, mouse.screenWidth - 1));
         mouse.y = std::clamp(y, 0, std::max(0, mouse.screenHeight - 1));
         if (buttons != mouse.buttons) woken_ = true;
-        mouse.buttons = buttons;
+        mouse.setButtons(buttons);
     }
     void closed() override { closed_ = true; }
     void ended(std::string_view message, int status) override {
