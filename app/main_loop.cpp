@@ -17,6 +17,9 @@ namespace orb {
 namespace {
 
 constexpr int16_t kScanRequested = 99;
+// How long the corner's SCAN ON / SCAN OFF stays on the screen before the next dashboard, where
+// drawing that dashboard takes no time a person could see.
+constexpr unsigned kCornerTextMs = 500;
 
 // The letter of a drive number, 1 = A; one past Z gives '['.
 char letterOf(int number) {
@@ -199,12 +202,14 @@ Step handleLeftClick(Program& program, int horizontal, int vertical) {
             gfx.setcolor(YELLOW);
             gfx.outtext("SCAN OFF");
             ResetMouse(machine);
+            machine.holdFrame(kCornerTextMs);
             return Step::SelectDrive; // the drive on display again, without scan
         }
         view.scanCounter = kScanRequested;
         gfx.setcolor(GREEN);
         gfx.outtext(" SCAN ON ");
         ResetMouse(machine);
+        machine.holdFrame(kCornerTextMs);
     } else {
         view.driveNumber = static_cast<int16_t>(view.driveNumber + 1);
     }

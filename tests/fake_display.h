@@ -3,6 +3,7 @@
 // and its clock moves only when the machine blocks on it.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@ struct FakeWorld {
     };
     std::vector<Pointer> pointers; // in order
     std::vector<uint64_t> presentedAt;
+    std::function<void(const Framebuffer&)> onPresent; // looks at each frame presented
     int blocks = 0;
     bool endServer = false;
 };
@@ -34,8 +36,9 @@ struct FakeWorld {
 class FakeDisplay : public Display {
   public:
     explicit FakeDisplay(FakeWorld& world) : world_(world) {}
-    void present(const Framebuffer&, bool, int, int) override {
+    void present(const Framebuffer& frame, bool, int, int) override {
         world_.presentedAt.push_back(world_.now);
+        if (world_.onPresent) world_.onPresent(frame);
     }
     void pump(DisplayInput& input) override {
         if (world_.endServer) input.ended("the display went away", 1);

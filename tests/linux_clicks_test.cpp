@@ -2,7 +2,9 @@
 // person holds the button, one press is acted on once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -21,9 +23,8 @@ struct Press {
     int x, y;
 };
 
-// Runs ORB on drive C for `runMs` with the presses given; the recorded run.
-MemoryRecorder runWithPresses(const std::vector<Press>& presses, uint64_t runMs) {
-    FakeWorld world;
+// Runs ORB on drive C for `runMs` in `world` with the presses given; the recorded run.
+MemoryRecorder runWithPresses(const std::vector<Press>& presses, uint64_t runMs, FakeWorld& world) {
     for (const Press& p : presses) {
         world.pointers.push_back({p.atMs * kMs, p.x, p.y, 1});
         world.pointers.push_back({(p.atMs + p.heldMs) * kMs, p.x, p.y, 0});
@@ -36,6 +37,11 @@ MemoryRecorder runWithPresses(const std::vector<Press>& presses, uint64_t runMs)
     Program program{*machine, gfx, {}, {}, {}};
     EXPECT_EQ(runProgram(program), 0);
     return recorder;
+}
+
+MemoryRecorder runWithPresses(const std::vector<Press>& presses, uint64_t runMs) {
+    FakeWorld world;
+    return runWithPresses(presses, runMs, world);
 }
 
 TEST(LinuxClicks, EachPressIsActedOnOnce) {
@@ -65,6 +71,46 @@ TEST(LinuxClicks, EachPressIsActedOnOnce) {
             if (line.substr(line.rfind(' ') + 1) == "1") ++pressedPolls;
         EXPECT_EQ(pressedPolls, c.presses.size()) << c.name;
         EXPECT_EQ(run.entries.back().line, "exit 0") << c.name;
+    }
+}
+
+// Does the frame show the corner's text (green or yellow small-font letters at 10, 10)?
+bool showsCornerText(const Framebuffer& frame) {
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 100; ++x) {
+            uint8_t colour = frame.pixels[static_cast<size_t>(y) * frame.width + x];
+            if (colour == GREEN || colour == YELLOW) return true;
+        }
+    return false;
+}
+
+TEST(LinuxClicks, TheCornerTextIsShownForHalfASecond) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint64_t, uint16_t>> keys;
+        uint64_t shownFromMs, shownBeforeMs; // when the next frame replaces the corner text
+    };
+    const Case cases[] = {
+        {"left alone", {}, 1500, 1600},
+        {"a key during the hold ends it", {{1200 * kMs, 0x2064}}, 1200, 1201},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        world.keys = c.keys;
+        // The frames presented: their time and whether the corner text is on them.
+        std::vector<std::pair<uint64_t, bool>> frames;
+        world.onPresent = [&frames, &world](const Framebuffer& frame) {
+            frames.emplace_back(world.now / kMs, showsCornerText(frame));
+        };
+        MemoryRecorder run = runWithPresses({{1000, 0, 10, 10}}, 3000, world);
+        ASSERT_EQ(run.count("outtext \" SCAN ON \""), 1u) << c.name;
+        auto text = std::find_if(frames.begin(), frames.end(), [](auto& f) { return f.second; });
+        ASSERT_NE(text, frames.end()) << c.name << ": the corner text was never shown";
+        EXPECT_EQ(text->first, 1000u) << c.name;
+        auto next = std::find_if(text, frames.end(), [](auto& f) { return !f.second; });
+        ASSERT_NE(next, frames.end()) << c.name;
+        EXPECT_GE(next->first, c.shownFromMs) << c.name;
+        EXPECT_LT(next->first, c.shownBeforeMs) << c.name;
     }
 }
 

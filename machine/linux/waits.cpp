@@ -143,6 +143,15 @@ void LinuxMachine::wait(uint64_t ms) {
     checkQuitAfter();
 }
 
+void LinuxMachine::holdFrame(unsigned ms) {
+    if (!impl_->display) return;
+    // Waits as the program's own waits do (the frame is shown first), but a release of the
+    // button that led here, or pointer motion, does not cut the hold short; a key does.
+    uint64_t until = nowMs() + ms;
+    while (keyBuffer().empty() && nowMs() < until)
+        wait(until - nowMs());
+}
+
 void LinuxMachine::pollInput() {
     Impl& m = *impl_;
     if (!m.display) return;
