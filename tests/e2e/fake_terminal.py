@@ -65,6 +65,24 @@ def read_png(path):
     return rows
 
 
+def read_ppm(path):
+    """A binary PPM (as ImageMagick's import writes it): width, height and the RGB bytes."""
+    data = open(path, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    w, h = int(fields[1]), int(fields[2])
+    assert fields[3] == b"255", "not an 8-bit picture"
+    return w, h, data[pos:pos + w * h * 3]
+
+
 class FakeTerminal:
     def __init__(self, argv, kind="sixel", columns=100, rows=40, width=1000, height=800,
                  pixel_mouse=True, env=None, cwd=None, paint=True):
