@@ -122,6 +122,14 @@ def ready(screens):
     return len(opened) >= screens and any(" ReadMouse" in line for line in lines[opened[-1]:])
 
 
+def corner_text(term):
+    """The picture shows the corner's green text at the top left (sixel colours come in per cent:
+    near the colour, not on it)."""
+    def green(c):
+        return max(abs(a - b) for a, b in zip(EGA[2], c)) <= 2
+    return sum(green(row[x]) for row in term.canvas[8:40] for x in range(8, 140)) >= 30
+
+
 steps = [
     ("a drive letter", lambda: term.type(b"c"), 2, r" bioskey 0 2E63$"),
     ("a left click", lambda: term.click(300, 300), 3, None),
@@ -132,6 +140,8 @@ if not term.wait(lambda: ready(1), 60):
 else:
     for name, act, screens, pattern in steps:
         act()
+        if "corner" in name and not term.wait(lambda: corner_text(term), 2):
+            fail("keys: the corner's SCAN ON never reached the terminal")
         if not term.wait(lambda: ready(screens), 30):
             fail("keys: %s opened no new dashboard" % name)
             break
