@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<HarnessOptions> parsed = parseHarnessOptions(args, error);
     if (!parsed) {
-        std::fprintf(stderr, "%s\nTry 'orb --help' for more information.\n", error.c_str());
+        std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
     }
     const HarnessOptions& options = *parsed;
