@@ -61,8 +61,8 @@ bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& displa
         if (!standardOutputIsTerminal()) {
             std::fprintf(stderr,
                          "orb: no window can be opened (%s) and standard output is not a "
-                         "terminal; run 'orb --headless' to run without a screen\n",
-                         error.c_str());
+                         "terminal; run 'orb %s' to write the screen to a PNG\n",
+                         error.c_str(), kSnapshotHint);
             return false;
         }
         display = openTerminalDisplay(TerminalGraphics::Ask, error);

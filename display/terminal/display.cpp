@@ -356,7 +356,8 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
         error = answered ? "this terminal shows no graphics (it offers neither sixel nor the kitty "
                            "graphics protocol)"
                          : "this terminal did not answer (it shows no sixel or kitty graphics)";
-        error += "; run 'orb --headless --snapshot FILE' to write the screen to a PNG instead";
+        error +=
+            std::string("; run 'orb ") + kSnapshotHint + "' to write the screen to a PNG instead";
         guard.reset(); // the terminal as it was
         ::close(fd);
         return nullptr;

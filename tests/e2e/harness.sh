@@ -77,4 +77,13 @@ status=$?
 [ "$status" -eq 0 ] || fail "headless host run: status $status ($(cat "$work/err"))"
 is_png "$work/dash.png" || fail "no PNG snapshot of the host run"
 
+# Without its window module, the one line names every place the module was looked for.
+mkdir -p "$work/alone/bin"
+cp "$orb" "$work/alone/bin/orb"
+expect_status 1 "no window module" -- env DISPLAY=:99 "$work/alone/bin/orb" C
+for place in "$work/alone/bin/orb-window.so" "$work/alone/lib/orb/orb-window.so"; do
+    grep -qF "$place" "$work/err" || fail "no window module: '$place' not named: $(cat "$work/err")"
+done
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "no window module: $(wc -l <"$work/err") lines on stderr"
+
 finish "all harness checks passed"

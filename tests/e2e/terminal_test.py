@@ -85,13 +85,38 @@ for kind, width, height, scale in [("sixel", 1000, 800, 1), ("kitty", 1000, 800,
     term.close()
 
 # --- A terminal without graphics, one that does not answer, and no terminal at all -----------
+def follow_hint(case, message):
+    """The message's advice, run as a person would: it ends at once with the screen in a PNG."""
+    hint = re.search(r"run '(orb [^']*)'", message)
+    if not hint:
+        fail("%s: no command to run in %r" % (case, message))
+        return
+    png = os.path.join(work, "hint.png")
+    if os.path.exists(png):
+        os.unlink(png)
+    args = [os.path.abspath(orb)] + hint.group(1).split()[1:]
+    args = [png if a == "FILE" else a for a in args]
+    start = time.monotonic()
+    try:
+        done = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, env=env, timeout=30, cwd=work)
+    except subprocess.TimeoutExpired:
+        fail("%s: the advised %r did not end within 30 s" % (case, hint.group(1)))
+        return
+    took = time.monotonic() - start
+    if done.returncode != 0 or not os.path.exists(png) or took > 10:
+        fail("%s: the advised %r: status %d, %.1f s, PNG %s (%s)" % (
+            case, hint.group(1), done.returncode, took, os.path.exists(png), done.stderr[:300]))
+
+
 for kind, case in [("plain", "no graphics"), ("silent", "no answer")]:
     start = time.monotonic()
     term = FakeTerminal([orb, "--terminal", "C"], kind=kind, env=env)
     status = term.finish(20)
     message = term.stderr_text()
-    if status != 1 or "--headless --snapshot" not in message or message.count("\n") != 1:
+    if status != 1 or message.count("\n") != 1:
         fail("%s: status %d, message %r" % (case, status, message))
+    follow_hint(case, message)
     if time.monotonic() - start > 5:
         fail("%s: took %.1f s" % (case, time.monotonic() - start))
     if termios.tcgetattr(term.slave) != term.modes_before:
@@ -104,8 +129,9 @@ run = subprocess.run([orb, "C"], stdin=subprocess.DEVNULL, stdout=subprocess.PIP
 # Only our own lines count: the window library may say why it found no display.
 message = "".join(line for line in run.stderr.decode(errors="replace").splitlines(True)
                   if line.startswith("orb:"))
-if run.returncode != 1 or "--headless" not in message or message.count("\n") != 1:
+if run.returncode != 1 or message.count("\n") != 1:
     fail("not a terminal: status %d, message %r" % (run.returncode, message))
+follow_hint("not a terminal", message)
 if time.monotonic() - start > 10:
     fail("not a terminal: took %.1f s" % (time.monotonic() - start))
 
