@@ -84,6 +84,59 @@ for kind, width, height, scale in [("sixel", 1000, 800, 1), ("kitty", 1000, 800,
     screen_left(term, case)
     term.close()
 
+# --- A terminal too small for the picture: a line says so; grown, it shows the whole picture -
+def differences(shown, expected, top):
+    """Pixels of the snapshot that the picture (its top at row `top`) shows otherwise."""
+    wrong = 0
+    for y, row in enumerate(expected):
+        if top + y >= len(shown):
+            break
+        for x, colour in enumerate(row[:len(shown[0])]):
+            got = shown[top + y][x]
+            index = nearest_ega(got)
+            if max(abs(a - b) for a, b in zip(EGA[index], got)) > 2 or EGA[index] != colour:
+                wrong += 1
+    return wrong
+
+
+snapshot = os.path.join(work, "small.png")
+notice = "this terminal is 600 x 520 pixels; the whole screen needs 640 x 493"
+term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "3000",
+                     "--snapshot", snapshot], kind="sixel", columns=100, rows=40, width=600,
+                    height=520, env=env)
+status = term.finish(60)
+said = term.stderr_text()
+if status != 0 or notice.encode() not in term.text:
+    fail("small sixel: status %d, no notice above the picture in %r" % (status, term.text[:200]))
+if said.count(notice) != 1 or said.count("\n") != 1:
+    fail("small sixel: standard error at the end %r" % said)
+if status == 0:
+    # The picture begins under the notice's row (13 pixels), cut at the right.
+    wrong = differences(term.picture(600, 520), read_png(snapshot), 13)
+    if wrong:
+        fail("small sixel: %d pixels differ from the snapshot under the notice" % wrong)
+term.close()
+
+snapshot = os.path.join(work, "grown.png")
+term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "6000",
+                     "--snapshot", snapshot], kind="kitty", columns=100, rows=40, width=600,
+                    height=400, env=env)
+if not term.wait(lambda: term.images >= 1 and b"600 x 400" in term.text, 30):
+    fail("small kitty: no picture with a notice (%r)" % term.text[:200])
+term.pump(1)  # the first frames are in; the next change of the frame is the clock's, at 5.6 s
+term.resize(100, 40, 1000, 800)
+clears = term.clears
+# The whole picture again at once (the screen cleared and painted), not at the next change.
+if not term.wait(lambda: term.clears > clears and term.painted, 2):
+    fail("grown kitty: the picture was not drawn again within 2 s of the change of size")
+status = term.finish(60)
+said = term.stderr_text()
+if status != 0 or said:
+    fail("grown kitty: status %d, standard error %r" % (status, said))
+elif differences(term.picture(640, 480), read_png(snapshot), 0):
+    fail("grown kitty: the whole picture is not shown at the new size")
+term.close()
+
 # --- A terminal without graphics, one that does not answer, and no terminal at all -----------
 def follow_hint(case, message):
     """The message's advice, run as a person would: it ends at once with the screen in a PNG."""
