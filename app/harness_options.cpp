@@ -1,6 +1,7 @@
 #include "app/harness_options.h"
 
 #include <charconv>
+#include <utility>
 
 #include "machine/machine.h"
 #include "output/printable_text.h"
@@ -8,6 +9,9 @@
 namespace orb {
 
 namespace {
+
+// The command line in brief, for the help and for every message about a bad one.
+constexpr const char* kSynopsis = "orb [OPTION]... [DRIVE [S|B [S|B]]]";
 
 enum class Takes { Nothing, Value, Optional }; // Optional: a value only after '='
 
@@ -74,6 +78,36 @@ bool apply(HarnessOptions& options, const std::string& name, const std::string& 
     return true;
 }
 
+// Options that ask for things that exclude each other, in words; nothing when they agree.
+// --help and --version are answered whatever else is given.
+std::optional<std::string> clashingOptions(const HarnessOptions& options) {
+    if (options.help || options.version) return std::nullopt;
+    if (options.headless && options.window)
+        return "--headless and --window cannot be given together";
+    if (options.terminal && (options.headless || options.window))
+        return "--terminal cannot be given with --headless or --window";
+    if (options.json && options.drives) return "--json and --drives cannot be given together";
+    // A report or a list shows no screen and runs no program: the options of a run mean nothing
+    // there.
+    if (options.json || options.drives) {
+        const char* mode = options.json ? "--json" : "--drives";
+        const std::pair<bool, const char*> runOptions[] = {
+            {options.traceFile.has_value(), "--trace"},
+            {options.snapshotFile.has_value(), "--snapshot"},
+            {options.quitAfterMs.has_value(), "--quit-after"},
+            {options.headless, "--headless"},
+            {options.window, "--window"},
+            {options.terminal.has_value(), "--terminal"},
+            {options.drives && options.machineFile.has_value(), "--machine"},
+        };
+        for (const auto& [given, name] : runOptions)
+            if (given) return std::string(mode) + " and " + name + " cannot be given together";
+    }
+    if (options.drives && !options.classicArguments.empty())
+        return "--drives takes no drive letter ('" + options.classicArguments[0] + "')";
+    return std::nullopt;
+}
+
 std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
                                           std::string& error) {
     HarnessOptions options;
@@ -85,10 +119,15 @@ std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
             (arg == "-h" ? options.help : options.version) = true;
             continue;
         }
-        // Anything else, "-x" included, belongs to the classic command line.
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        // A word without a dash belongs to the classic command line (and so does everything
+        // after "--"); a dash means an option was meant, and a typo is answered, not run.
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
             options.classicArguments.push_back(arg);
             continue;
+        }
+        if (arg.compare(0, 2, "--") != 0) {
+            error = "orb: unrecognized option '" + arg + "'";
+            return std::nullopt;
         }
         if (arg == "--") {
             optionsEnded = true;
@@ -120,12 +159,8 @@ std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
         }
         if (!apply(options, name, value, error)) return std::nullopt;
     }
-    if (options.headless && options.window) {
-        error = "orb: --headless and --window cannot be given together";
-        return std::nullopt;
-    }
-    if (options.terminal && (options.headless || options.window)) {
-        error = "orb: --terminal cannot be given with --headless or --window";
+    if (std::optional<std::string> clash = clashingOptions(options)) {
+        error = "orb: " + *clash;
         return std::nullopt;
     }
     return options;
@@ -136,16 +171,20 @@ std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
 std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
     std::optional<HarnessOptions> options = readOptions(args, error);
-    if (!options) error = printableText(error); // the message quotes the argument
+    // One line: the message quotes the argument, and the usage follows it.
+    if (!options) error = printableText(error) + "; usage: " + kSynopsis + " (see orb --help)";
     return options;
 }
 
 std::string harnessUsage() {
-    return "Usage: orb [OPTION]... [DRIVE [S|B [S|B]]]\n"
+    return "Usage: " + std::string(kSynopsis) +
+           "\n"
            "Show the free space of a drive and a summary of the machine on a 640x480 dashboard.\n"
            "\n"
-           "  DRIVE              the drive letter to show first (default: the program's drive)\n"
-           "  S                  scan: step through every drive by itself\n"
+           "  DRIVE              the drive letter to show first (default: the drive that holds\n"
+           "                     the orb program, not the working directory's)\n"
+           "  S                  scan: step through every drive by itself, each for about\n"
+           "                     10 s with a mouse, 8.3 s without (one idle cycle plus 4.4 s)\n"
            "  B                  write console text through the BIOS\n"
            "\n"
            "  --machine FILE     run on the machine described in FILE (JSON), in virtual time\n"

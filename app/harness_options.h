@@ -24,7 +24,8 @@ struct HarnessOptions {
 };
 
 // Reads the arguments after argument 0. On a bad command line returns nullopt and sets `error`
-// to one line ("orb: unrecognized option '--x'").
+// to one line that names the fault and gives the usage ("orb: unrecognized option '-x'; usage:
+// orb [OPTION]... [DRIVE [S|B [S|B]]] (see orb --help)").
 std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>& args,
                                                   std::string& error);
 

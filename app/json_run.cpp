@@ -8,6 +8,7 @@
 #include "machine/linux/linux_machine.h"
 #include "machine/linux/mount_table.h"
 #include "machine/sim/sim_machine.h"
+#include "output/printable_text.h"
 
 namespace orb {
 
@@ -26,9 +27,9 @@ int runJson(const HarnessOptions& options, const char* argv0) {
     std::string letters, bad;
     if (!reportLetters(options.classicArguments, letters, bad)) {
         std::fprintf(stderr,
-                     "orb: --json takes drive letters, not '%s'\n"
-                     "Try 'orb --help' for more information.\n",
-                     bad.c_str());
+                     "orb: --json takes drive letters, not '%s'; usage: orb --json [DRIVE]... "
+                     "(see orb --help)\n",
+                     printableText(bad).c_str());
         return 2;
     }
     // No window and no classic arguments: the machine only answers the probes.

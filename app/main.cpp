@@ -61,8 +61,8 @@ bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& displa
         if (!standardOutputIsTerminal()) {
             std::fprintf(stderr,
                          "orb: no window can be opened (%s) and standard output is not a "
-                         "terminal; run 'orb --headless' to run without a screen\n",
-                         error.c_str());
+                         "terminal; run 'orb %s' to write the screen to a PNG\n",
+                         error.c_str(), kSnapshotHint);
             return false;
         }
         display = openTerminalDisplay(TerminalGraphics::Ask, error);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<HarnessOptions> parsed = parseHarnessOptions(args, error);
     if (!parsed) {
-        std::fprintf(stderr, "%s\nTry 'orb --help' for more information.\n", error.c_str());
+        std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
     }
     const HarnessOptions& options = *parsed;

@@ -20,6 +20,9 @@ namespace orb {
 namespace {
 
 constexpr int16_t kScanRequested = 99;
+// How long the corner's SCAN ON / SCAN OFF stays on the screen before the next dashboard, where
+// drawing that dashboard takes no time a person could see.
+constexpr unsigned kCornerTextMs = 500;
 
 // Drive numbers C to Z that could not be shown during one selection. When every one of them has
 // failed, no letter or number can ever succeed, and the search would go round for ever.
@@ -211,12 +214,14 @@ Step handleLeftClick(Program& program, int horizontal, int vertical) {
             gfx.setcolor(YELLOW);
             gfx.outtext("SCAN OFF");
             ResetMouse(machine);
+            machine.holdFrame(kCornerTextMs);
             return Step::SelectDrive; // the drive on display again, without scan
         }
         view.scanCounter = kScanRequested;
         gfx.setcolor(GREEN);
         gfx.outtext(" SCAN ON ");
         ResetMouse(machine);
+        machine.holdFrame(kCornerTextMs);
     } else {
         view.driveNumber = static_cast<int16_t>(view.driveNumber + 1);
     }

@@ -37,6 +37,10 @@ class Display {
     virtual bool isWindow() const = 0;
 };
 
+// The arguments of a run that writes the screen to a PNG and ends at once, for the messages that
+// say no screen can be shown here (without --quit-after a headless run would last a minute).
+inline constexpr const char* kSnapshotHint = "--headless --quit-after 500 --snapshot FILE";
+
 // A window (SDL2) with integer scaling, 640 x 350 shown at 4:3. Returns nullptr (and sets
 // `error`) when no window can be opened.
 std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string& error);

@@ -133,6 +133,10 @@ class Machine {
     void trace(std::string_view line) {
         if (recorder_) recorder_->record(nowMs(), line);
     }
+    // Keeps the frame as drawn on the screen for about `ms` of real time, taking input, before
+    // the program draws over it: a text a PC showed while it went on working. A key ends it
+    // early. A described machine, whose pace is its waits, does nothing and records nothing.
+    virtual void holdFrame(unsigned ms) { (void)ms; }
     // Ends the run in order (QuitRequested) at the first wait at or after `ms`.
     void setQuitAfter(uint64_t ms) { quitAfter_ = ms; }
     std::optional<uint64_t> quitAfter() const { return quitAfter_; }

@@ -9,6 +9,7 @@ void MouseDriver::serve(Registers& regs) {
         regs.ax = 0xFFFF;
         regs.bx = 2;
         visibility = -1;
+        if (pressOncePerReset) heldOverReset_ = buttons;
         x = screenWidth / 2;
         y = screenHeight / 2;
         break;
@@ -19,7 +20,7 @@ void MouseDriver::serve(Registers& regs) {
         --visibility;
         break;
     case 0x0003:
-        regs.bx = static_cast<uint64_t>(buttons);
+        regs.bx = static_cast<uint64_t>(buttons & ~heldOverReset_);
         regs.cx = static_cast<uint64_t>(x);
         regs.dx = static_cast<uint64_t>(y);
         break;

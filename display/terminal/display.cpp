@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "display/terminal/input.h"
 #include "display/terminal/kitty_encoder.h"
+#include "display/terminal/resize_signal.h"
 #include "display/terminal/sixel_encoder.h"
 #include "display/terminal/tty_guard.h"
 
@@ -38,6 +40,7 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // Text area and cell size in pixels, whether pixel mouse positions were taken, then the primary
 // device attributes, which every terminal answers, last.
 constexpr char kQueries[] = "\x1b[14t\x1b[16t\x1b[?1016$p\x1b[c";
+constexpr char kSizeQueries[] = "\x1b[14t\x1b[16t";
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -103,6 +106,8 @@ class TerminalDisplay : public Display {
         if (guard_->active() && kitty_ && shown_) writeAll(fd_, kKittyDeleteAll);
         guard_.reset();
         ::close(fd_);
+        // The line above the picture went with the screen: say it once more where it stays.
+        if (shown_ && small_) std::fprintf(stderr, "orb: %s\n", smallNotice().c_str());
     }
 
     void present(const Framebuffer& frame, bool, int, int) override {
@@ -110,11 +115,15 @@ class TerminalDisplay : public Display {
         if (!guard_->active() || (!frame.graphics && !shown_)) return;
         Geometry geometry = readGeometry(fd_, answered_);
         int scale = scaleFor(geometry);
+        bool small = tooSmall(geometry);
         TerminalPicture picture{frame, scale};
-        bool whole = !shown_ || geometry != geometry_ || scale != scale_ ||
+        bool whole = !shown_ || geometry != geometry_ || scale != scale_ || small != small_ ||
                      frame.width != last_.width || frame.height != last_.height;
+        // The text row of the notice is cleared with the screen when it comes or goes.
+        bool clearText = whole && (small || small_);
         geometry_ = geometry;
         scale_ = scale;
+        small_ = small;
         int top = 0, bottom = picture.height();
         if (!whole) {
             int first = 0, last = frame.height - 1;
@@ -143,6 +152,8 @@ class TerminalDisplay : public Display {
                 if (added && bands_.size() > kMostBands) whole = true;
             }
             if (whole) {
+                if (clearText) out += "\x1b[2J";
+                appendNotice(out);
                 out += kKittyDeleteAll;
                 bands_.clear();
                 z_ = 0;
@@ -153,7 +164,10 @@ class TerminalDisplay : public Display {
             moveTo(out, top);
             appendKitty(out, picture, top, bottom, id, ++z_);
         } else {
-            if (whole) out += "\x1b[2J";
+            if (whole) {
+                out += "\x1b[2J";
+                appendNotice(out);
+            }
             moveTo(out, top);
             appendSixel(out, picture, top, bottom);
         }
@@ -167,16 +181,61 @@ class TerminalDisplay : public Display {
     void pump(DisplayInput& input) override {
         readAvailable(0);
         deliver(input);
+        followResize();
     }
 
     void waitForInput(DisplayInput& input, int timeoutMs) override {
         if (queue_.empty() && !closed_) readAvailable(std::max(0, timeoutMs));
         deliver(input);
+        followResize();
     }
 
     bool isWindow() const override { return true; }
 
   private:
+    // Smaller than the picture at scale 1 (a sixel picture needs a text row below it too): the
+    // picture is cut, and a line above it says so.
+    bool tooSmall(const Geometry& g) const {
+        return g.areaWidth > 0 && g.areaHeight > 0 &&
+               (g.areaWidth < 640 || g.areaHeight < neededHeight(g));
+    }
+    int neededHeight(const Geometry& g) const { return 480 + (kitty_ ? 0 : g.cellHeight); }
+    int noticeRows() const { return small_ ? 1 : 0; }
+
+    std::string smallNotice() const {
+        const Geometry& g = geometry_;
+        return "this terminal is " + std::to_string(g.areaWidth) + " x " +
+               std::to_string(g.areaHeight) + " pixels; the whole screen needs 640 x " +
+               std::to_string(neededHeight(g));
+    }
+
+    // The notice on the top row (cut to the row's width, so that it never wraps).
+    void appendNotice(std::string& out) const {
+        if (!small_) return;
+        std::string line = smallNotice();
+        if (geometry_.columns > 1)
+            line.resize(std::min<size_t>(line.size(), geometry_.columns - 1));
+        out += "\x1b[1;1H" + line;
+    }
+
+    // After a change of size the whole picture is drawn again at once, at the new size.
+    void followResize() {
+        if (resized_.taken()) {
+            // A terminal that gives no pixel sizes with the kernel's size is asked again; its
+            // answers come in with the input (deliver) and draw the picture once more.
+            winsize ws{};
+            if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
+                writeAll(fd_, kSizeQueries);
+            redrawNeeded_ = true;
+        }
+        if (!redrawNeeded_) return;
+        redrawNeeded_ = false;
+        if (!shown_ || !guard_->active()) return;
+        Framebuffer frame = last_; // present() compares with last_ and replaces it
+        frame.graphics = true;
+        present(frame, false, 0, 0);
+    }
+
     int scaleFor(const Geometry& g) const {
         if (g.areaWidth <= 0 || g.areaHeight <= 0) return 1;
         // Sixel images scroll the screen when they reach its last row: one row stays free.
@@ -187,11 +246,12 @@ class TerminalDisplay : public Display {
     int visibleHeight(const TerminalPicture& picture) const {
         const Geometry& g = geometry_;
         if (g.rows <= 0 || g.cellHeight <= 0) return picture.height();
-        return std::min(picture.height(), (g.rows - (kitty_ ? 0 : 1)) * g.cellHeight);
+        int rows = g.rows - noticeRows() - (kitty_ ? 0 : 1);
+        return std::clamp(rows * g.cellHeight, 0, picture.height());
     }
 
     void moveTo(std::string& out, int pictureRow) const {
-        int row = geometry_.cellHeight > 0 ? pictureRow / geometry_.cellHeight : 0;
+        int row = (geometry_.cellHeight > 0 ? pictureRow / geometry_.cellHeight : 0) + noticeRows();
         out += "\x1b[" + std::to_string(row + 1) + ";1H";
     }
 
@@ -233,6 +293,14 @@ class TerminalDisplay : public Display {
             const TerminalEvent& e = queue_.front();
             if (e.kind == TerminalEvent::Kind::Key) {
                 input.key(e.key);
+            } else if (e.kind == TerminalEvent::Kind::TextAreaPixels) {
+                answered_.areaWidth = e.x;
+                answered_.areaHeight = e.y;
+                redrawNeeded_ = true;
+            } else if (e.kind == TerminalEvent::Kind::CellPixels) {
+                answered_.cellWidth = e.x;
+                answered_.cellHeight = e.y;
+                redrawNeeded_ = true;
             } else if (e.kind == TerminalEvent::Kind::Mouse) {
                 int bit = e.button == 0 ? 1 : e.button == 1 ? 4 : e.button == 2 ? 2 : 0;
                 if (!e.press && (pressedNow & (bit ? bit : buttons_))) break;
@@ -276,6 +344,9 @@ class TerminalDisplay : public Display {
     std::deque<TerminalEvent> queue_;
     Framebuffer last_;
     bool shown_ = false, closed_ = false;
+    bool small_ = false;        // the terminal is smaller than the picture: the notice shows
+    bool redrawNeeded_ = false; // the size changed: draw the whole picture again
+    ResizeSignal resized_;
     int scale_ = 1;
     std::map<std::pair<int, int>, unsigned> bands_;
     int z_ = 0;
@@ -356,7 +427,8 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
         error = answered ? "this terminal shows no graphics (it offers neither sixel nor the kitty "
                            "graphics protocol)"
                          : "this terminal did not answer (it shows no sixel or kitty graphics)";
-        error += "; run 'orb --headless --snapshot FILE' to write the screen to a PNG instead";
+        error +=
+            std::string("; run 'orb ") + kSnapshotHint + "' to write the screen to a PNG instead";
         guard.reset(); // the terminal as it was
         ::close(fd);
         return nullptr;

@@ -38,13 +38,18 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
     static Open open = nullptr;
     if (!open) {
         std::string dir = executableDirectory();
+        size_t slash = dir.rfind('/');
+        std::string prefix = slash == std::string::npos ? dir + "/.." : dir.substr(0, slash);
         void* module = nullptr;
+        // Why each place failed (the loader's reason names the file), so that a person can see
+        // every place the module was looked for.
         std::string why;
         for (const std::string& path :
-             {dir + "/orb-window.so", dir + "/../lib/orb/orb-window.so"}) {
+             {dir + "/orb-window.so", prefix + "/lib/orb/orb-window.so"}) {
             module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (module) break;
-            if (why.empty() || access(path.c_str(), F_OK) == 0) why = dlerror();
+            const char* reason = dlerror();
+            why += (why.empty() ? "" : "; ") + (reason ? std::string(reason) : path);
         }
         if (!module) {
             error = "cannot load the window module: " + why;

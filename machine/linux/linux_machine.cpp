@@ -44,6 +44,9 @@ LinuxMachine::LinuxMachine(std::string argv0, std::vector<std::string> args,
     impl_->display = std::move(display);
     impl_->startNs = monotonicNs();
     mouse_.installed = impl_->display && impl_->display->isWindow();
+    // The program acts on a held button at every poll, and here a selection takes well under a
+    // millisecond: without this a click would step through many drives.
+    mouse_.pressOncePerReset = true;
 }
 
 LinuxMachine::~LinuxMachine() = default;

@@ -47,6 +47,7 @@ class LinuxMachine : public Machine {
     uint64_t nowMs() const override;
     void enterGraphics(int width, int height) override;
     void leaveGraphics() override;
+    void holdFrame(unsigned ms) override;
 
   protected:
     void wait(uint64_t ms) override;

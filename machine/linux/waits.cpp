@@ -42,7 +42,7 @@ class MachineInput : public DisplayInput {
         mouse.x = std::clamp(x, 0, std::max(0, mouse.screenWidth - 1));
         mouse.y = std::clamp(y, 0, std::max(0, mouse.screenHeight - 1));
         if (buttons != mouse.buttons) woken_ = true;
-        mouse.buttons = buttons;
+        mouse.setButtons(buttons);
     }
     void closed() override { closed_ = true; }
     void ended(std::string_view message, int status) override {
@@ -141,6 +141,15 @@ void LinuxMachine::wait(uint64_t ms) {
     if (until > real + kSlackNs && !blockUntil(until)) return;
     m.logicalNs = until;
     checkQuitAfter();
+}
+
+void LinuxMachine::holdFrame(unsigned ms) {
+    if (!impl_->display) return;
+    // Waits as the program's own waits do (the frame is shown first), but a release of the
+    // button that led here, or pointer motion, does not cut the hold short; a key does.
+    uint64_t until = nowMs() + ms;
+    while (keyBuffer().empty() && nowMs() < until)
+        wait(until - nowMs());
 }
 
 void LinuxMachine::pollInput() {

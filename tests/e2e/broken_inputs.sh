@@ -67,7 +67,7 @@ expect_usage_error() {
     local status=$?
     [ "$status" -eq 2 ] || fail "orb $*: status $status, wanted 2"
     head -n 1 "$work/err" | grep -qF -- "$fragment" || fail "orb $*: message '$(cat -v "$work/err")' lacks '$fragment'"
-    [ "$(wc -l <"$work/err")" -eq 2 ] || fail "orb $*: $(wc -l <"$work/err") lines on stderr"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "orb $*: $(wc -l <"$work/err") lines on stderr"
     LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err" && fail "orb $*: control byte in '$(cat -v "$work/err")'"
 }
 expect_usage_error "invalid value '1000000000001' for --quit-after (milliseconds from 0 to 1000000000000" \

@@ -1,7 +1,8 @@
 // A FUSE filesystem whose statfs never answers, speaking the kernel protocol on /dev/fuse itself
-// (no library needed). Usage: dead_fuse MOUNTPOINT. Mounts as type "fuse.sshfs" (a network drive
-// to ORB), answers INIT and the root's attributes, reads STATFS requests and never replies, so
-// whoever asked waits in the kernel until this process ends.
+// (no library needed). Usage: dead_fuse MOUNTPOINT [--alive]. Mounts as type "fuse.sshfs" (a
+// network drive to ORB), answers INIT and the root's attributes, reads STATFS requests and never
+// replies, so whoever asked waits in the kernel until this process ends. With --alive it answers
+// them: a drive of 1 GiB, a quarter used, for tests that need a second drive that works.
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fuse.h>
@@ -22,7 +23,8 @@ static void reply(uint64_t unique, int error, const void* body, size_t size) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && !(argc == 3 && strcmp(argv[2], "--alive") == 0)) return 2;
+    int alive = argc == 3;
     fuseFd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (fuseFd < 0) {
         perror("dead_fuse: /dev/fuse");
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
             attr.attr.mode = S_IFDIR | 0755;
             attr.attr.nlink = 2;
             reply(in.unique, 0, &attr, sizeof attr);
+        } else if (in.opcode == FUSE_STATFS && alive) {
+            struct fuse_statfs_out answer;
+            memset(&answer, 0, sizeof answer);
+            answer.st.bsize = answer.st.frsize = 4096;
+            answer.st.blocks = 262144;
+            answer.st.bfree = answer.st.bavail = 196608;
+            answer.st.namelen = 255;
+            reply(in.unique, 0, &answer, sizeof answer);
         } else if (in.opcode == FUSE_STATFS || in.opcode == FUSE_INTERRUPT ||
                    in.opcode == FUSE_FORGET || in.opcode == FUSE_BATCH_FORGET) {
             // STATFS: never answered. The others take no reply.

@@ -65,6 +65,24 @@ def read_png(path):
     return rows
 
 
+def read_ppm(path):
+    """A binary PPM (as ImageMagick's import writes it): width, height and the RGB bytes."""
+    data = open(path, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    w, h = int(fields[1]), int(fields[2])
+    assert fields[3] == b"255", "not an 8-bit picture"
+    return w, h, data[pos:pos + w * h * 3]
+
+
 class FakeTerminal:
     def __init__(self, argv, kind="sixel", columns=100, rows=40, width=1000, height=800,
                  pixel_mouse=True, env=None, cwd=None, paint=True):
@@ -83,6 +101,7 @@ class FakeTerminal:
         self.text = b""  # bytes outside any sequence (messages)
         self.modes = {}
         self.images = 0
+        self.clears = 0
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, width, height))
         self.master, self.slave = master, slave
@@ -96,6 +115,14 @@ class FakeTerminal:
         self.stderr = open(self.stderr_path, "w+b")
         self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=self.stderr,
                                         preexec_fn=controlling, env=env, cwd=cwd)
+
+    def resize(self, columns, rows, width, height):
+        """The window made another size: a blank canvas of the new size, the kernel's size set
+        (which sends SIGWINCH to the program)."""
+        self.columns, self.rows, self.width, self.height = columns, rows, width, height
+        self.cell_w, self.cell_h = width // columns, height // rows
+        self._clear()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, width, height))
 
     # --- input to the program -------------------------------------------------------------
     def type(self, data):
@@ -169,6 +196,7 @@ class FakeTerminal:
         return [row[:width] for row in canvas[:height]]
 
     def _clear(self):
+        self.clears += 1
         if self.painted:
             self.last_shown = self.canvas
         self.canvas = [[UNPAINTED] * self.width for _ in range(self.height)]

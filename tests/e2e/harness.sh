@@ -26,12 +26,14 @@ grep -q -- '--machine FILE' "$work/out" || fail "--help does not list --machine"
 expect_status 0 "--version" -- "$orb" --version
 grep -qx 'orb [0-9]*\.[0-9]*\.[0-9]*' "$work/out" || fail "--version prints '$(cat "$work/out")'"
 
-# Bad command lines: a message on stderr and status 2.
-for args in "--bogus" "--trace" "--quit-after=soon" "--help=yes" "--headless --window"; do
+# Bad command lines, typos with a dash among them: one line with the usage, and status 2.
+for args in "--bogus" "--trace" "--quit-after=soon" "--help=yes" "--headless --window" "-v" "-x" \
+    "--jsn" "--json --drives" "C -s"; do
     # shellcheck disable=SC2086
     expect_status 2 "orb $args" -- "$orb" $args
     grep -q '^orb: ' "$work/err" || fail "orb $args: no message ($(cat "$work/err"))"
-    grep -q "Try 'orb --help'" "$work/err" || fail "orb $args: no hint"
+    grep -q "; usage: orb \[OPTION\]\.\.\. \[DRIVE" "$work/err" || fail "orb $args: no usage"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "orb $args: $(wc -l <"$work/err") lines on stderr"
     [ -s "$work/out" ] && fail "orb $args writes to stdout"
 done
 expect_status 2 "unknown option" -- "$orb" --frobnicate=3 C
@@ -63,16 +65,25 @@ grep -q ' bar 10 419 199 449$' "$work/t.txt" || fail "no erase of the time field
 [ "$(tail -n 1 "$work/t.txt")" = "30000 exit 0" ] || fail "trace ends with '$(tail -n 1 "$work/t.txt")'"
 is_png "$work/486.png" || fail "no PNG snapshot of the described run"
 
-# The classic arguments reach the program: a scan, and "-x" read as a drive letter (C).
+# The classic arguments reach the program: a scan, and "-x" after "--" read as a drive letter (C).
 expect_status 0 "486 scan" -- "$orb" --machine "$machine" --trace "$work/scan.txt" --quit-after 40000 -- C S
 [ "$(grep -c ' initgraph ' "$work/scan.txt")" -ge 3 ] || fail "a scan shows fewer than 3 drives"
-expect_status 0 "486 -x" -- "$orb" --machine="$machine" --trace="$work/x.txt" --quit-after=100 -x
-grep -q ' getdfree 3 ' "$work/x.txt" || fail "'-x' does not show drive C"
+expect_status 0 "486 -- -x" -- "$orb" --machine="$machine" --trace="$work/x.txt" --quit-after=100 -- -x
+grep -q ' getdfree 3 ' "$work/x.txt" || fail "'-- -x' does not show drive C"
 
 # This Linux host, headless.
 (cd "$work" && "$orb" --headless --quit-after 500 --snapshot dash.png C >"$work/out" 2>"$work/err")
 status=$?
 [ "$status" -eq 0 ] || fail "headless host run: status $status ($(cat "$work/err"))"
 is_png "$work/dash.png" || fail "no PNG snapshot of the host run"
+
+# Without its window module, the one line names every place the module was looked for.
+mkdir -p "$work/alone/bin"
+cp "$orb" "$work/alone/bin/orb"
+expect_status 1 "no window module" -- env DISPLAY=:99 "$work/alone/bin/orb" C
+for place in "$work/alone/bin/orb-window.so" "$work/alone/lib/orb/orb-window.so"; do
+    grep -qF "$place" "$work/err" || fail "no window module: '$place' not named: $(cat "$work/err")"
+done
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "no window module: $(wc -l <"$work/err") lines on stderr"
 
 finish "all harness checks passed"

@@ -84,14 +84,92 @@ for kind, width, height, scale in [("sixel", 1000, 800, 1), ("kitty", 1000, 800,
     screen_left(term, case)
     term.close()
 
+# --- A terminal too small for the picture: a line says so; grown, it shows the whole picture -
+def differences(shown, expected, top):
+    """Pixels of the snapshot that the picture (its top at row `top`) shows otherwise."""
+    wrong = 0
+    for y, row in enumerate(expected):
+        if top + y >= len(shown):
+            break
+        for x, colour in enumerate(row[:len(shown[0])]):
+            got = shown[top + y][x]
+            index = nearest_ega(got)
+            if max(abs(a - b) for a, b in zip(EGA[index], got)) > 2 or EGA[index] != colour:
+                wrong += 1
+    return wrong
+
+
+snapshot = os.path.join(work, "small.png")
+notice = "this terminal is 600 x 520 pixels; the whole screen needs 640 x 493"
+term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "3000",
+                     "--snapshot", snapshot], kind="sixel", columns=100, rows=40, width=600,
+                    height=520, env=env)
+status = term.finish(60)
+said = term.stderr_text()
+if status != 0 or notice.encode() not in term.text:
+    fail("small sixel: status %d, no notice above the picture in %r" % (status, term.text[:200]))
+if said.count(notice) != 1 or said.count("\n") != 1:
+    fail("small sixel: standard error at the end %r" % said)
+if status == 0:
+    # The picture begins under the notice's row (13 pixels), cut at the right.
+    wrong = differences(term.picture(600, 520), read_png(snapshot), 13)
+    if wrong:
+        fail("small sixel: %d pixels differ from the snapshot under the notice" % wrong)
+term.close()
+
+snapshot = os.path.join(work, "grown.png")
+term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "6000",
+                     "--snapshot", snapshot], kind="kitty", columns=100, rows=40, width=600,
+                    height=400, env=env)
+if not term.wait(lambda: term.images >= 1 and b"600 x 400" in term.text, 30):
+    fail("small kitty: no picture with a notice (%r)" % term.text[:200])
+term.pump(1)  # the first frames are in; the next change of the frame is the clock's, at 5.6 s
+term.resize(100, 40, 1000, 800)
+clears = term.clears
+# The whole picture again at once (the screen cleared and painted), not at the next change.
+if not term.wait(lambda: term.clears > clears and term.painted, 2):
+    fail("grown kitty: the picture was not drawn again within 2 s of the change of size")
+status = term.finish(60)
+said = term.stderr_text()
+if status != 0 or said:
+    fail("grown kitty: status %d, standard error %r" % (status, said))
+elif differences(term.picture(640, 480), read_png(snapshot), 0):
+    fail("grown kitty: the whole picture is not shown at the new size")
+term.close()
+
 # --- A terminal without graphics, one that does not answer, and no terminal at all -----------
+def follow_hint(case, message):
+    """The message's advice, run as a person would: it ends at once with the screen in a PNG."""
+    hint = re.search(r"run '(orb [^']*)'", message)
+    if not hint:
+        fail("%s: no command to run in %r" % (case, message))
+        return
+    png = os.path.join(work, "hint.png")
+    if os.path.exists(png):
+        os.unlink(png)
+    args = [os.path.abspath(orb)] + hint.group(1).split()[1:]
+    args = [png if a == "FILE" else a for a in args]
+    start = time.monotonic()
+    try:
+        done = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, env=env, timeout=30, cwd=work)
+    except subprocess.TimeoutExpired:
+        fail("%s: the advised %r did not end within 30 s" % (case, hint.group(1)))
+        return
+    took = time.monotonic() - start
+    if done.returncode != 0 or not os.path.exists(png) or took > 10:
+        fail("%s: the advised %r: status %d, %.1f s, PNG %s (%s)" % (
+            case, hint.group(1), done.returncode, took, os.path.exists(png), done.stderr[:300]))
+
+
 for kind, case in [("plain", "no graphics"), ("silent", "no answer")]:
     start = time.monotonic()
     term = FakeTerminal([orb, "--terminal", "C"], kind=kind, env=env)
     status = term.finish(20)
     message = term.stderr_text()
-    if status != 1 or "--headless --snapshot" not in message or message.count("\n") != 1:
+    if status != 1 or message.count("\n") != 1:
         fail("%s: status %d, message %r" % (case, status, message))
+    follow_hint(case, message)
     if time.monotonic() - start > 5:
         fail("%s: took %.1f s" % (case, time.monotonic() - start))
     if termios.tcgetattr(term.slave) != term.modes_before:
@@ -104,8 +182,9 @@ run = subprocess.run([orb, "C"], stdin=subprocess.DEVNULL, stdout=subprocess.PIP
 # Only our own lines count: the window library may say why it found no display.
 message = "".join(line for line in run.stderr.decode(errors="replace").splitlines(True)
                   if line.startswith("orb:"))
-if run.returncode != 1 or "--headless" not in message or message.count("\n") != 1:
+if run.returncode != 1 or message.count("\n") != 1:
     fail("not a terminal: status %d, message %r" % (run.returncode, message))
+follow_hint("not a terminal", message)
 if time.monotonic() - start > 10:
     fail("not a terminal: took %.1f s" % (time.monotonic() - start))
 
@@ -122,6 +201,14 @@ def ready(screens):
     return len(opened) >= screens and any(" ReadMouse" in line for line in lines[opened[-1]:])
 
 
+def corner_text(term):
+    """The picture shows the corner's green text at the top left (sixel colours come in per cent:
+    near the colour, not on it)."""
+    def green(c):
+        return max(abs(a - b) for a, b in zip(EGA[2], c)) <= 2
+    return sum(green(row[x]) for row in term.canvas[8:40] for x in range(8, 140)) >= 30
+
+
 steps = [
     ("a drive letter", lambda: term.type(b"c"), 2, r" bioskey 0 2E63$"),
     ("a left click", lambda: term.click(300, 300), 3, None),
@@ -132,6 +219,8 @@ if not term.wait(lambda: ready(1), 60):
 else:
     for name, act, screens, pattern in steps:
         act()
+        if "corner" in name and not term.wait(lambda: corner_text(term), 2):
+            fail("keys: the corner's SCAN ON never reached the terminal")
         if not term.wait(lambda: ready(screens), 30):
             fail("keys: %s opened no new dashboard" % name)
             break

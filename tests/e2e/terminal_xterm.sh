@@ -46,23 +46,7 @@ fi
 python3 - "$work/screen.ppm" "$work/snapshot.png" <<'PY'
 import os, sys
 sys.path.insert(0, os.path.join(os.environ.get("SOURCE_DIR", "."), "tests/e2e"))
-from fake_terminal import EGA, read_png
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    pos += 1
-    w, h = int(fields[1]), int(fields[2])
-    assert fields[3] == b"255", "not an 8-bit picture"
-    return w, h, data[pos:pos + w * h * 3]
+from fake_terminal import EGA, read_png, read_ppm
 
 w, h, screen = read_ppm(sys.argv[1])
 snapshot = read_png(sys.argv[2])

@@ -28,7 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     require(!options->quitAfterMs || *options->quitAfterMs <= kMaxTimeMs, "--quit-after range");
-    require(!(options->headless && options->window), "--headless with --window");
+    const bool answered = options->help || options->version; // nothing else is looked at
+    require(answered || !(options->headless && options->window), "--headless with --window");
+    require(answered || !(options->json && options->drives), "--json with --drives");
+    // A dash means an option unless "--" came first: no typo reaches the program as a drive.
+    bool ended = false;
+    for (size_t i = 0; i < args.size() && !ended; ++i)
+        ended = args[i] == "--";
+    if (!ended)
+        for (const std::string& arg : options->classicArguments)
+            require(arg.empty() || arg[0] != '-', "a dash taken as a drive");
 
     // One machine for every run (a new one costs a screen): only its console switch is touched.
     static SimMachine machine(MachineDescription{}, {});
