@@ -72,7 +72,8 @@ TEST(HarnessOptions, WordsWithoutADashChooseTheDriveAsBefore) {
         std::string error;
         std::optional<HarnessOptions> options = parseHarnessOptions(c.args, error);
         ASSERT_TRUE(options) << error;
-        Session s(machineWith("CDZ"), options->classicArguments, 25000);
+        // A scan shows a drive every 10 s: three of them by 21 s.
+        Session s(machineWith("CDZ"), options->classicArguments, c.scan ? 21000 : 1000);
         s.run();
         std::string line = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(s.shownDrives().substr(0, std::string(c.shown).size()), c.shown) << line;
