@@ -174,6 +174,12 @@ class TerminalDisplay : public Display {
         deliver(input);
     }
 
+    bool shows(const Framebuffer& frame) const override {
+        if (!shown_ || closed_ || !guard_->active()) return false;
+        return frame.graphics && frame.width == last_.width && frame.height == last_.height &&
+               frame.pixels == last_.pixels;
+    }
+
     bool isWindow() const override { return true; }
 
   private:
