@@ -175,9 +175,15 @@ class TerminalDisplay : public Display {
     }
 
     bool shows(const Framebuffer& frame) const override {
-        if (!shown_ || closed_ || !guard_->active()) return false;
-        return frame.graphics && frame.width == last_.width && frame.height == last_.height &&
-               frame.pixels == last_.pixels;
+        if (!shown_ || closed_ || !guard_->active() || !frame.graphics ||
+            frame.width != last_.width || frame.height != last_.height)
+            return false;
+        const size_t w = static_cast<size_t>(frame.width);
+        const int from = std::max(0, frame.changedTop);
+        const int to = std::min(frame.height, frame.changedBottom);
+        return from >= to || std::memcmp(&frame.pixels[static_cast<size_t>(from) * w],
+                                         &last_.pixels[static_cast<size_t>(from) * w],
+                                         static_cast<size_t>(to - from) * w) == 0;
     }
 
     bool isWindow() const override { return true; }

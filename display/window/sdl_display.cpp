@@ -153,9 +153,12 @@ class SdlDisplay : public Display {
                       SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
         if (!queued && xDisplay_) {
             // Events Xlib already read would not wake poll(): look at its queue first.
-            if (XEventsQueued(xDisplay_, QueuedAfterFlush) == 0 && !xConnectionLost) {
+            XFlush(xDisplay_);
+            if (XEventsQueued(xDisplay_, QueuedAlready) == 0 && !xConnectionLost) {
                 pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
-                poll(&connection, 1, timeoutMs); // a signal ends it early: the caller looks why
+                // A signal ends it early: the caller looks why. Nothing came: nothing to take
+                // in, and no look at the connection (each costs the system calls of a wake-up).
+                if (poll(&connection, 1, timeoutMs) == 0) return;
             }
         } else if (!queued) {
             // SDL's own wait goes on through signals: a short one lets the caller look for them.

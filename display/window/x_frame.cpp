@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <sys/socket.h>
 #include <vector>
 
 #include "display/window/sdl_input.h"
@@ -17,9 +18,12 @@ namespace orb {
 
 namespace {
 
-// One image request carries at most this many pixels (256 KB): a whole frame goes in strips,
-// so no buffer of a whole scaled window is ever held.
-constexpr int kStripPixels = 64 * 1024;
+// One image request carries at most this many pixels (64 KB): a whole frame goes in strips, so
+// no buffer of a whole scaled window is ever held.
+constexpr int kStripPixels = 16 * 1024;
+// Room in the connection for a whole frame, so that a large change (a saver's bars) is handed
+// to the server without waiting for it to read: the system caps what it grants.
+constexpr int kSendBuffer = 2 * 1024 * 1024;
 
 // A colour channel of 0-255 as the bits of `mask`.
 unsigned long channel(uint8_t value, unsigned long mask) {
@@ -29,6 +33,25 @@ unsigned long channel(uint8_t value, unsigned long mask) {
     unsigned long top = (1ul << bits) - 1;
     return ((value * top + 127) / 255) << shift;
 }
+
+// Changed rows at most this far apart go in one rectangle; a present sends at most kMostBands.
+constexpr int kBandGap = 8;
+constexpr int kMostBands = 16;
+
+// A rectangle of changed pixels, [x0, x1) x [y0, y1).
+struct Band {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool empty() const { return y1 <= y0; }
+    void add(int left, int right, int y) {
+        if (empty()) {
+            *this = {left, right, y, y + 1};
+            return;
+        }
+        x0 = std::min(x0, left);
+        x1 = std::max(x1, right);
+        y1 = y + 1;
+    }
+};
 
 int ceilDiv(int64_t a, int64_t b) {
     return static_cast<int>((a + b - 1) / b);
@@ -69,6 +92,9 @@ std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
         XFree(formats);
     }
     if (bitsPerPixel != 32) return nullptr;
+
+    int sendBuffer = kSendBuffer;
+    setsockopt(ConnectionNumber(x), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 
     auto impl = std::make_unique<Impl>();
     impl->display = x;
@@ -112,7 +138,6 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
     if (!m.showsGraphics || columns != m.shown.width || rows != m.shown.height) whole = true;
     m.showsGraphics = true;
 
-    int x0 = 0, x1 = columns, y0 = 0, y1 = rows;
     if (whole) {
         m.shown.width = columns;
         m.shown.height = rows;
@@ -122,30 +147,37 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
                         &frame.pixels[static_cast<size_t>(y) * frame.width],
                         static_cast<size_t>(columns));
         m.clearAround(view);
-    } else {
-        // The rectangle that holds every pixel that differs from what is shown.
-        x0 = columns;
-        x1 = 0;
-        y0 = rows;
-        y1 = 0;
-        for (int y = 0; y < rows; ++y) {
-            const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * frame.width];
-            uint8_t* before = &m.shown.pixels[static_cast<size_t>(y) * columns];
-            if (std::memcmp(now, before, static_cast<size_t>(columns)) == 0) continue;
-            int left = 0, right = columns - 1;
-            while (now[left] == before[left])
-                ++left;
-            while (now[right] == before[right])
-                --right;
-            x0 = std::min(x0, left);
-            x1 = std::max(x1, right + 1);
-            y0 = std::min(y0, y);
-            y1 = y + 1;
-            std::memcpy(before, now, static_cast<size_t>(columns));
-        }
-        if (y1 <= y0) return; // nothing changed
+        m.paint(view, 0, columns, 0, rows);
+        XFlush(m.display);
+        return;
     }
-    m.paint(view, x0, x1, y0, y1);
+    // Bands of changed rows, each sent as the rectangle of its changed columns: scattered
+    // changes (a star here, a disc there) are not sent as the whole screen between them.
+    Band band;
+    int bands = 0;
+    const int from = std::max(0, frame.changedTop), to = std::min(rows, frame.changedBottom);
+    for (int y = from; y < to; ++y) {
+        const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * frame.width];
+        uint8_t* before = &m.shown.pixels[static_cast<size_t>(y) * columns];
+        if (std::memcmp(now, before, static_cast<size_t>(columns)) == 0) continue;
+        int left = 0, right = columns - 1;
+        while (now[left] == before[left])
+            ++left;
+        while (now[right] == before[right])
+            --right;
+        std::memcpy(before, now, static_cast<size_t>(columns));
+        // A row close below the band joins it; past the most bands, every row does.
+        if (band.empty() || y - band.y1 <= kBandGap || bands >= kMostBands) {
+            band.add(left, right + 1, y);
+            continue;
+        }
+        m.paint(view, band.x0, band.x1, band.y0, band.y1);
+        ++bands;
+        band = Band{};
+        band.add(left, right + 1, y);
+    }
+    if (band.empty()) return; // nothing changed
+    m.paint(view, band.x0, band.x1, band.y0, band.y1);
     XFlush(m.display);
 }
 
@@ -154,7 +186,8 @@ bool XFrame::shows(const Framebuffer& frame) const {
     if (!frame.graphics || !m.showsGraphics) return !frame.graphics && !m.showsGraphics;
     const int columns = std::min(frame.width, 640), rows = std::min(frame.height, 480);
     if (columns != m.shown.width || rows != m.shown.height) return false;
-    for (int y = 0; y < rows; ++y)
+    const int from = std::max(0, frame.changedTop), to = std::min(rows, frame.changedBottom);
+    for (int y = from; y < to; ++y)
         if (std::memcmp(&frame.pixels[static_cast<size_t>(y) * frame.width],
                         &m.shown.pixels[static_cast<size_t>(y) * columns],
                         static_cast<size_t>(columns)) != 0)

@@ -84,6 +84,7 @@ bool LinuxMachine::Impl::showsAlready(Machine& machine) {
         !display->shows(machine.screen()))
         return false;
     presentedGeneration = machine.screen().generation;
+    machine.screen().markPresented();
     return true;
 }
 
@@ -91,6 +92,7 @@ void LinuxMachine::Impl::present(Machine& machine, uint64_t drawnAt) {
     const MouseDriver& mouse = machine.mouse();
     bool pointer = mouse.pointerVisible();
     display->present(machine.screen(), pointer, mouse.x, mouse.y);
+    machine.screen().markPresented();
     presentedOnce = true;
     presentedGeneration = machine.screen().generation;
     presentedPointer = pointer;
