@@ -129,8 +129,9 @@ if command -v perf >/dev/null; then
 fi
 
 # Latency from a key to the next frame: strace's times of reading the KeyPress event (X event
-# type 2) and of the next MIT-SHM PutImage request (major opcode 130, minor 3, as Xvfb numbers
-# the extension) written to the connection. Each key 'c' draws the dashboard of C: anew.
+# type 2) and of the next image written to the connection: a PutImage request (major opcode 72,
+# 'H') or, from a window on SDL's surface, MIT-SHM PutImage (130, minor 3, as Xvfb numbers the
+# extension). Each key 'c' draws the dashboard of C: anew.
 "$orb" --quit-after 60000 C >/dev/null 2>&1 &
 orb_pid=$!
 pids+=($orb_pid)
@@ -149,7 +150,7 @@ kill $strace_pid
 sleep 0.5
 kill $orb_pid 2>/dev/null
 awk '/recvmsg\(/ && /iov_base="\\(002|2[^0-7])/ {start = $1; next}
-     /writev\(/ && /iov_base="\\202\\3/ && start > 0 {print ($1 - start) * 1000; start = 0}' \
+     /writev\(/ && /iov_base="(H|\\202\\3)/ && start > 0 {print ($1 - start) * 1000; start = 0}' \
     "$work/strace" | sort -n >"$work/latency"
 n=$(wc -l <"$work/latency")
 echo "key to next frame, ms (median of $n): $(awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}' "$work/latency")"
