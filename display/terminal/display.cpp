@@ -100,6 +100,7 @@ class TerminalDisplay : public Display {
           answered_(answered), decoder_(std::move(decoder)), queue_(early.begin(), early.end()) {}
 
     ~TerminalDisplay() override {
+        if (guard_->active()) flush();
         if (guard_->active() && kitty_ && shown_) writeAll(fd_, kKittyDeleteAll);
         guard_.reset();
         ::close(fd_);
@@ -157,7 +158,9 @@ class TerminalDisplay : public Display {
             moveTo(out, top);
             appendSixel(out, picture, top, bottom);
         }
-        if (!writeAll(fd_, out)) closed_ = true;
+        // Written when the machine next blocks or takes input, a moment later: the terminal,
+        // woken by the picture, then runs while ORB sleeps instead of interrupting it.
+        pending_ += out;
         last_.width = frame.width;
         last_.height = frame.height;
         last_.pixels = frame.pixels;
@@ -165,11 +168,13 @@ class TerminalDisplay : public Display {
     }
 
     void pump(DisplayInput& input) override {
+        flush();
         readAvailable(0);
         deliver(input);
     }
 
     void waitForInput(DisplayInput& input, int timeoutMs) override {
+        flush();
         if (queue_.empty() && !closed_) readAvailable(std::max(0, timeoutMs));
         deliver(input);
     }
@@ -189,6 +194,12 @@ class TerminalDisplay : public Display {
     bool isWindow() const override { return true; }
 
   private:
+    void flush() {
+        if (pending_.empty()) return;
+        if (!writeAll(fd_, pending_)) closed_ = true;
+        pending_.clear();
+    }
+
     int scaleFor(const Geometry& g) const {
         if (g.areaWidth <= 0 || g.areaHeight <= 0) return 1;
         // Sixel images scroll the screen when they reach its last row: one row stays free.
@@ -293,6 +304,7 @@ class TerminalDisplay : public Display {
     int z_ = 0;
     int buttons_ = 0, pointerX_ = 0, pointerY_ = 0;
     int64_t lastByteMs_ = 0;
+    std::string pending_; // the pictures not written yet
 };
 
 } // namespace

@@ -148,7 +148,6 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
                         static_cast<size_t>(columns));
         m.clearAround(view);
         m.paint(view, 0, columns, 0, rows);
-        XFlush(m.display);
         return;
     }
     // Bands of changed rows, each sent as the rectangle of its changed columns: scattered
@@ -178,7 +177,6 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
     }
     if (band.empty()) return; // nothing changed
     m.paint(view, band.x0, band.x1, band.y0, band.y1);
-    XFlush(m.display);
 }
 
 bool XFrame::shows(const Framebuffer& frame) const {

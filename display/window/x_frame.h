@@ -17,7 +17,9 @@ class XFrame {
     ~XFrame();
 
     // Shows `frame` in a window of the given size: the 4:3 picture scaled as frameView places
-    // it, black around it. `whole`: paint everything (the window was exposed or resized).
+    // it, black around it. `whole`: paint everything (the window was exposed or resized). A
+    // small change stays in Xlib's buffer until the connection is next flushed, when the program
+    // blocks or takes input: the server, woken by it, then runs while ORB sleeps.
     void show(const Framebuffer& frame, int windowWidth, int windowHeight, bool whole);
     // True when `frame` is what the window shows.
     bool shows(const Framebuffer& frame) const;
