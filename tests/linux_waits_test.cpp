@@ -27,6 +27,7 @@ constexpr uint64_t kWallStart = 1'700'000'000'250'000'000;
 struct FakeWorld {
     uint64_t now = 0;                                // ns since the machine started
     std::vector<std::pair<uint64_t, uint16_t>> keys; // arrival time, BIOS key; in order
+    std::vector<std::pair<uint64_t, int>> buttons;   // arrival time, buttons held; in order
     std::vector<uint64_t> presentedAt;
     std::vector<uint8_t> shown; // the pixels of the last frame presented
     int blocks = 0;
@@ -53,12 +54,18 @@ class FakeDisplay : public Display {
             input.key(world_.keys.front().second);
             world_.keys.erase(world_.keys.begin());
         }
+        while (!world_.buttons.empty() && world_.buttons.front().first <= world_.now) {
+            input.pointer(10, 10, world_.buttons.front().second);
+            world_.buttons.erase(world_.buttons.begin());
+        }
     }
     void waitForInput(DisplayInput& input, int timeoutMs) override {
         ++world_.blocks;
         uint64_t until = world_.now + uint64_t(timeoutMs) * kMs;
         if (!world_.keys.empty())
             until = std::min(until, std::max(world_.now, world_.keys[0].first));
+        if (!world_.buttons.empty())
+            until = std::min(until, std::max(world_.now, world_.buttons[0].first));
         world_.now = until;
         pump(input);
     }
@@ -229,6 +236,35 @@ TEST(LinuxWaits, FramesAreShownWhenRealTimeReachesTheirTime) {
     // next sixtieth of a second (516.7 ms, blocked for in whole milliseconds: 517); the one of
     // 700 ms at 700 ms.
     EXPECT_EQ(world.presentedAt, (std::vector<uint64_t>{0, 500 * kMs, 517 * kMs, 700 * kMs}));
+}
+
+TEST(LinuxWaits, APressEndsABlockAndAReleaseDoesNot) {
+    struct Case {
+        const char* name;
+        int before, after; // buttons held before and from 300 ms on
+        bool ends;
+    } cases[] = {
+        {"left pressed", 0, 1, true},
+        {"right pressed", 0, 2, true},
+        {"left released", 1, 0, false},
+        {"right pressed while left held", 1, 3, true},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        world.buttons = {{0, c.before}, {300 * kMs, c.after}};
+        auto machine = machineIn(world);
+        machine->enterGraphics(640, 480);
+        machine->bioskey(1); // takes the first state in
+        machine->delay(1);   // shows the screen
+        machine->screen().pixels[0] ^= 1;
+        ++machine->screen().generation;
+        machine->sleep(1); // the frame is shown at once; the second runs ahead
+        machine->screen().pixels[1] ^= 1;
+        ++machine->screen().generation;
+        machine->delay(1); // blocks until real time reaches 1001 ms, to show the frame
+        EXPECT_EQ(world.now, c.ends ? 300 * kMs : 1001 * kMs) << c.name;
+        EXPECT_EQ(machine->mouse().buttons, c.after) << c.name;
+    }
 }
 
 TEST(LinuxWaits, AKeyReadWaitsForTheKeyInOneBlock) {

@@ -29,8 +29,8 @@ void sleepFor(uint64_t ns) {
     nanosleep(&span, nullptr);
 }
 
-// Window input into the BIOS keyboard buffer and the mouse driver. A key or a button press or
-// release marks the machine woken: the program is to react at once.
+// Window input into the BIOS keyboard buffer and the mouse driver. A key or a button press marks
+// the machine woken: the program is to react at once.
 class MachineInput : public DisplayInput {
   public:
     MachineInput(Machine& machine, bool& woken, bool& closed, std::string& endMessage,
@@ -45,7 +45,7 @@ class MachineInput : public DisplayInput {
         MouseDriver& mouse = machine_.mouse();
         mouse.x = std::clamp(x, 0, std::max(0, mouse.screenWidth - 1));
         mouse.y = std::clamp(y, 0, std::max(0, mouse.screenHeight - 1));
-        if (buttons != mouse.buttons) woken_ = true;
+        if (buttons & ~mouse.buttons) woken_ = true; // a press; a release asks for nothing
         mouse.buttons = buttons;
     }
     void closed() override { closed_ = true; }
