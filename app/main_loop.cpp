@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <bitset>
+#include <climits>
 #include <cstdint>
 #include <optional>
 
@@ -69,6 +70,27 @@ int16_t chooseDrive(Program& program) {
         if (allFailed(failed)) return 0;
         view.driveLetter = letterOf(view.driveNumber + 1);
     }
+}
+
+// Step 8: the black band over the time line. Its right edge comes from midY, not midX.
+void eraseTimeBand(Graphics& gfx, const ViewState& view) {
+    gfx.setfillstyle(SOLID_FILL, BLACK);
+    gfx.bar(10, view.midY + 180, view.midY - 40, view.maxY - 30);
+}
+
+// No second drawn yet: the next look at the clock draws it.
+constexpr int64_t kNoSecond = INT64_MIN;
+
+// On a machine whose time line shows the current second: when the second differs from the one
+// drawn, the band is erased and the clock line drawn again, as steps 8 and 3 do.
+void followSecond(Program& program, int64_t& shown) {
+    Machine& machine = program.machine;
+    if (!machine.timeLineEverySecond()) return;
+    int64_t now = machine.time();
+    if (now == shown) return;
+    shown = now;
+    eraseTimeBand(program.gfx, program.view);
+    drawClockLine(program.gfx, machine, now, program.view);
 }
 
 } // namespace
@@ -142,6 +164,7 @@ Step runIdleCycle(Program& program) {
     int64_t now = machine.time();
     view.idleCount = static_cast<int16_t>(view.idleCount + 1);
     drawClockLine(gfx, machine, now, view);
+    int64_t shown = now;
 
     if (view.mousePresent) {
         view.idleCount = static_cast<int16_t>(view.idleCount + 1);
@@ -149,6 +172,7 @@ Step runIdleCycle(Program& program) {
             if (keyWaiting(machine)) return handleKey(program);
             int vertical = 0, horizontal = 0, buttons = 0;
             ReadMouse(machine, vertical, horizontal, buttons);
+            followSecond(program, shown);
             machine.delay(1);
             if (buttons == 2) return Step::EndProgram;
             if (buttons == 1) return handleLeftClick(program, horizontal, vertical);
@@ -161,18 +185,23 @@ Step runIdleCycle(Program& program) {
     if (view.idleCount > 20) return Step::Interlude;
 
     if (!view.mousePresent) {
-        for (int tick = 1; tick < 3900; ++tick)
+        for (int tick = 1; tick < 3900; ++tick) {
+            followSecond(program, shown);
             machine.delay(1);
+        }
         if (keyWaiting(machine)) return handleKey(program);
     }
 
-    // Erase the time field for the next tick. The right edge comes from midY, not midX.
-    gfx.setfillstyle(SOLID_FILL, BLACK);
-    gfx.bar(10, view.midY + 180, view.midY - 40, view.maxY - 30);
+    // Erase the time field for the next tick.
+    eraseTimeBand(gfx, view);
 
     if (view.scanCounter > 0) {
-        for (int tick = 1; tick < 2200; ++tick)
+        // A time line that follows the second comes back at once: the pause is no blank clock.
+        shown = kNoSecond;
+        for (int tick = 1; tick < 2200; ++tick) {
+            followSecond(program, shown);
             machine.delay(2);
+        }
         if (keyWaiting(machine)) return handleKey(program);
         view.scanCounter = static_cast<int16_t>(view.scanCounter + 1);
         return Step::SelectDrive;

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Run by hand (not in CI): ORB against conky on the same virtual X server at the same time, for
-# 50 s of idle dashboard (5-55 s) and 60 s of savers (70-130 s); then start-up to the first
-# frame, `orb --version`, and the latency from an X key event to the next frame shown.
-# Usage: bench/idle_vs_peers.sh [ORB_BINARY]   (a release build: build/rel/orb)
+# 50 s of idle dashboard (5-55 s) and 60 s of savers (70-130 s); then ORB alone in a
+# pseudo-terminal with sixel graphics (40 s of idle dashboard), start-up to the first frame,
+# `orb --version`, and the latency from an X key event to the next frame shown.
+# Processor time comes from /proc/PID/task/*/schedstat (nanoseconds; the clock ticks of
+# /proc/PID/stat are too coarse at this level), wake-ups are the context switches, voluntary and
+# involuntary, of all the process's threads.
+# Usage: bench/idle_vs_peers.sh [ORB_BINARY]   (a release build: build/release/orb)
 set -u
-orb=$(realpath "${1:-build/rel/orb}")
-for tool in Xvfb xdotool strace; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb xdotool strace)"; exit 1; }
+here=$(dirname "$(realpath "$0")")
+orb=$(realpath "${1:-build/release/orb}")
+for tool in Xvfb xdotool strace python3; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb xdotool strace python3)"; exit 1; }
 done
 if ! command -v conky >/dev/null; then
     sudo_cmd=()
@@ -27,18 +32,26 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 
-tick() { awk '{print $14 + $15}' "/proc/$1/stat"; } # user + system, clock ticks
 field() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
-hz=$(getconf CLK_TCK)
 
-# sample PID: "ticks voluntary-switches" now
-sample() { echo "$(tick "$1") $(field "$1" voluntary_ctxt_switches)"; }
-# report NAME PID FROM TO SECONDS: CPU % and wake-ups a second between two samples
+# sample PID: "processor-ns switches" now, summed over the threads
+sample() {
+    local ns=0 sw=0 task n v i
+    for task in /proc/"$1"/task/*; do
+        read -r n _ <"$task/schedstat" 2>/dev/null || continue
+        v=$(awk '$1 == "voluntary_ctxt_switches:" || $1 == "nonvoluntary_ctxt_switches:" {s += $2}
+                 END {print s + 0}' "$task/status" 2>/dev/null)
+        ns=$((ns + n))
+        sw=$((sw + ${v:-0}))
+    done
+    echo "$ns $sw"
+}
+# rate FROM TO SECONDS: CPU % of one core and wake-ups a second between two samples
 rate() {
-    read -r t0 w0 <<<"$2"
-    read -r t1 w1 <<<"$3"
-    awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s="$4" -v hz="$hz" \
-        'BEGIN {printf "%.3f %.1f", 100 * t / hz / s, w / s}'
+    read -r t0 w0 <<<"$1"
+    read -r t1 w1 <<<"$2"
+    awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s="$3" \
+        'BEGIN {printf "%.4f %.2f", 100 * t / 1e9 / s, w / s}'
 }
 
 cat >"$work/conky.conf" <<'CONF'
@@ -72,10 +85,10 @@ orb_threads=$(field $orb_pid Threads) conky_threads=$(field $conky_pid Threads)
 wait $orb_pid
 kill $conky_pid 2>/dev/null
 
-read -r oi_cpu oi_wake <<<"$(rate orb "$o5" "$o55" 50)"
-read -r ci_cpu ci_wake <<<"$(rate conky "$c5" "$c55" 50)"
-read -r os_cpu os_wake <<<"$(rate orb "$o70" "$o130" 60)"
-read -r cs_cpu cs_wake <<<"$(rate conky "$c70" "$c130" 60)"
+read -r oi_cpu oi_wake <<<"$(rate "$o5" "$o55" 50)"
+read -r ci_cpu ci_wake <<<"$(rate "$c5" "$c55" 50)"
+read -r os_cpu os_wake <<<"$(rate "$o70" "$o130" 60)"
+read -r cs_cpu cs_wake <<<"$(rate "$c70" "$c130" 60)"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
 printf '%-34s %10s %10s %8s\n' figure orb conky ratio
@@ -86,6 +99,13 @@ printf '%-34s %10s %10s %8s\n' "savers wake-ups/s" "$os_wake" "$cs_wake" "$(rati
 printf '%-34s %10s %10s %8s\n' "peak RSS kB" "$orb_rss" "$conky_rss" "$(ratio "$orb_rss" "$conky_rss")"
 printf '%-34s %10s %10s\n' "threads" "$orb_threads" "$conky_threads"
 [ -s "$work/orb.err" ] && echo "orb's standard error: $(head -c 300 "$work/orb.err")"
+
+# The terminal: the idle dashboard in sixel, in a pseudo-terminal (no X server involved).
+python3 "$here/terminal_bench.py" "$orb" 40 sixel >"$work/terminal" 2>&1
+read -r tt_cpu tt_wake <<<"$(awk '/idle dashboard/ {for (i = 1; i <= NF; ++i) {
+    if ($i == "CPU") c = $(i + 1); if ($i == "wake-ups/s") w = $(i - 1)}} END {print c, w}' "$work/terminal")"
+printf '%-34s %10s\n' "terminal sixel idle CPU %" "$tt_cpu"
+printf '%-34s %10s\n' "terminal sixel idle wake-ups/s" "$tt_wake"
 
 # Whole-process times, median of 21 runs, in ms.
 median_ms() {
@@ -109,8 +129,9 @@ if command -v perf >/dev/null; then
 fi
 
 # Latency from a key to the next frame: strace's times of reading the KeyPress event (X event
-# type 2) and of the next MIT-SHM PutImage request (major opcode 130, minor 3, as Xvfb numbers
-# the extension) written to the connection. Each key 'c' draws the dashboard of C: anew.
+# type 2) and of the next image written to the connection: a PutImage request (major opcode 72,
+# 'H') or, from a window on SDL's surface, MIT-SHM PutImage (130, minor 3, as Xvfb numbers the
+# extension). Each key 'c' draws the dashboard of C: anew.
 "$orb" --quit-after 60000 C >/dev/null 2>&1 &
 orb_pid=$!
 pids+=($orb_pid)
@@ -129,7 +150,7 @@ kill $strace_pid
 sleep 0.5
 kill $orb_pid 2>/dev/null
 awk '/recvmsg\(/ && /iov_base="\\(002|2[^0-7])/ {start = $1; next}
-     /writev\(/ && /iov_base="\\202\\3/ && start > 0 {print ($1 - start) * 1000; start = 0}' \
+     /writev\(/ && /iov_base="(H|\\202\\3)/ && start > 0 {print ($1 - start) * 1000; start = 0}' \
     "$work/strace" | sort -n >"$work/latency"
 n=$(wc -l <"$work/latency")
 echo "key to next frame, ms (median of $n): $(awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}' "$work/latency")"

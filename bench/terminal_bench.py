@@ -1,7 +1,9 @@
-"""Bytes written to the terminal and CPU used by orb, per second, on the idle dashboard and during
-the savers, with sixel and with kitty graphics. Runs this host's dashboard in a pseudo-terminal.
-Usage: python3 bench/terminal_bench.py ORB_BINARY [SECONDS]  (a Release build)"""
+"""Bytes written to the terminal, processor time and wake-ups of orb, per second, on the idle
+dashboard and during the savers, with sixel and with kitty graphics. Runs this host's dashboard in
+a pseudo-terminal.
+Usage: python3 bench/terminal_bench.py ORB_BINARY [SECONDS] [sixel|kitty ...]  (a Release build)"""
 
+import glob
 import os
 import sys
 import time
@@ -11,31 +13,44 @@ from fake_terminal import FakeTerminal  # noqa: E402
 
 orb = sys.argv[1]
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+kinds = sys.argv[3:] or ["sixel", "kitty"]
 env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-ticks = os.sysconf("SC_CLK_TCK")
 
 
-def cpu_seconds(pid):
-    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / ticks
+def figures(pid):
+    """Processor time in ns (schedstat: clock ticks are too coarse at this level) and context
+    switches, voluntary and involuntary, summed over the process's threads."""
+    cpu = switches = 0
+    for task in glob.glob("/proc/%d/task/*" % pid):
+        try:
+            cpu += int(open(task + "/schedstat").read().split()[0])
+            for line in open(task + "/status"):
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    switches += int(line.split()[1])
+        except OSError:
+            pass
+    return cpu, switches
 
 
 def measure(term, what):
     term.pump(1.0)  # let the phase settle
-    bytes0, cpu0, t0 = term.bytes_out, cpu_seconds(term.process.pid), time.monotonic()
+    pid = term.process.pid
+    (cpu0, sw0), bytes0, t0 = figures(pid), term.bytes_out, time.monotonic()
     images0 = term.images
     while time.monotonic() - t0 < seconds:
         term.pump(0.1)
     elapsed = time.monotonic() - t0
-    rate = (term.bytes_out - bytes0) / elapsed
-    cpu = (cpu_seconds(term.process.pid) - cpu0) / elapsed
-    print("%-6s %-15s %10.0f bytes/s %6.1f images/s  CPU %5.1f %%"
-          % (term.kind, what, rate, (term.images - images0) / elapsed, cpu * 100))
+    cpu1, sw1 = figures(pid)
+    print("%-6s %-15s %10.0f bytes/s %6.1f images/s  CPU %7.3f %%  %6.2f wake-ups/s"
+          % (term.kind, what, (term.bytes_out - bytes0) / elapsed,
+             (term.images - images0) / elapsed, (cpu1 - cpu0) / elapsed / 1e7,
+             (sw1 - sw0) / elapsed))
+    sys.stdout.flush()
 
 
-for kind in ("sixel", "kitty"):
-    term = FakeTerminal([orb, "--terminal", "--quit-after", "600000", "C"], kind=kind, env=env,
-                        paint=False)
+for kind in kinds:
+    term = FakeTerminal([orb, "--terminal=" + kind, "--quit-after", "600000", "C"], kind=kind,
+                        env=env, paint=False)
     term.wait(lambda: term.images >= 1, 30)
     term.pump(2.0)
     measure(term, "idle dashboard")

@@ -34,6 +34,12 @@ class Display {
     // Blocks until input arrives or `timeoutMs` passes, then takes in what came as pump() does.
     // A key or a button wakes it at once; a display without input only sleeps.
     virtual void waitForInput(DisplayInput& input, int timeoutMs);
+    // True when `frame` is what the display shows already, pixel for pixel: presenting it would
+    // change nothing a person sees (a time line drawn again with the same second).
+    virtual bool shows(const Framebuffer& frame) const {
+        (void)frame;
+        return false;
+    }
     virtual bool isWindow() const = 0;
 };
 

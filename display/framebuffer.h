@@ -12,6 +12,10 @@ struct Framebuffer {
     bool graphics = false; // false: text mode (nothing of ours on the screen)
     std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 480, 0);
     uint64_t generation = 0;
+    // Rows [changedTop, changedBottom) may differ from the frame the display was given last:
+    // the drawing widens the band, the machine empties it when the display has the frame. A
+    // display compares only these rows with what it shows.
+    int changedTop = 0, changedBottom = 480;
 
     uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     // Resizes without giving back the allocation, so reopening the screen keeps memory flat.
@@ -20,7 +24,19 @@ struct Framebuffer {
         height = h;
         pixels.assign(static_cast<size_t>(w) * h, 0);
         ++generation;
+        changedTop = 0;
+        changedBottom = h;
     }
+    void markChanged(int top, int bottom) {
+        if (changedTop >= changedBottom) {
+            changedTop = top;
+            changedBottom = bottom;
+        } else {
+            changedTop = top < changedTop ? top : changedTop;
+            changedBottom = bottom > changedBottom ? bottom : changedBottom;
+        }
+    }
+    void markPresented() { changedTop = changedBottom = 0; }
 };
 
 // The 16 standard EGA/VGA colours as RGB.

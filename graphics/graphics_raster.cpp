@@ -28,7 +28,10 @@ Raster::Raster(Graphics& g)
       pattern(g.fillPattern_ == USER_FILL ? g.userPattern_ : kFillPatterns[g.fillPattern_]) {}
 
 Raster::~Raster() {
-    if (touched) ++frame.generation;
+    if (touched) {
+        ++frame.generation;
+        frame.markChanged(top, bottom);
+    }
 }
 
 void Raster::span(int y, int64_t x0, int64_t x1, uint8_t c) {
@@ -37,7 +40,7 @@ void Raster::span(int y, int64_t x0, int64_t x1, uint8_t c) {
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, width - 1);
     std::memset(pixels + static_cast<size_t>(y) * width + x0, c, static_cast<size_t>(x1 - x0 + 1));
-    touched = true;
+    touch(y);
 }
 
 void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
@@ -61,7 +64,7 @@ void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
         std::memcpy(p + x, row, 8); // whole pattern cells
     for (; x <= x1; ++x)
         p[x] = row[x & 7];
-    touched = true;
+    touch(y);
 }
 
 void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
@@ -121,7 +124,7 @@ void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
         if (mi >= 0 && mi < limMi && ma >= 0 && ma < limMa) {
             const int64_t x = xMajor ? ma : mi, y = xMajor ? mi : ma;
             pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = c;
-            touched = true;
+            touch(static_cast<int>(y));
         }
         err += 2 * dMi;
         if (err >= twoMa) {

@@ -12,7 +12,7 @@ namespace orb {
 extern const uint8_t kFillPatterns[12][8];
 
 // One drawing call's access to the screen. Made for the duration of a call; when it wrote anything
-// the frame's generation rises once as it goes.
+// the frame's generation rises once as it goes, and the rows it wrote are marked changed.
 struct Raster {
     explicit Raster(Graphics& g);
     ~Raster();
@@ -26,7 +26,7 @@ struct Raster {
     void plot(int64_t x, int64_t y, uint8_t c) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = c;
-        touched = true;
+        touch(static_cast<int>(y));
     }
     // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn. Any coordinates: the part on
     // the screen is the same as that of the unclipped line.
@@ -40,6 +40,18 @@ struct Raster {
     uint8_t fillColor; // the fill colour
     const uint8_t* pattern;
     bool touched = false;
+    int top = 0, bottom = 0; // the rows written, [top, bottom), once touched
+
+    void touch(int y) {
+        if (!touched) {
+            touched = true;
+            top = y;
+            bottom = y + 1;
+        } else {
+            top = y < top ? y : top;
+            bottom = y >= bottom ? y + 1 : bottom;
+        }
+    }
 };
 
 } // namespace orb

@@ -128,6 +128,10 @@ class Machine {
 
     // ---- time, input and the trace
     virtual uint64_t nowMs() const = 0; // milliseconds since the machine started
+    // True where the time line should show the current second (the Linux machine): the idle
+    // cycle then draws it again whenever the second changes during its waits. A described
+    // machine draws it once a pass, as its counted waits did.
+    virtual bool timeLineEverySecond() const { return false; }
     void setRecorder(Recorder* recorder) { recorder_ = recorder; }
     bool tracing() const { return recorder_ != nullptr; }
     void trace(std::string_view line) {

@@ -212,6 +212,52 @@ TEST(GraphicsOpen, AThousandReopeningsKeepTheSameScreenMemory) {
     EXPECT_EQ(s.at(5, 5), 0);
 }
 
+TEST(GraphicsOpen, EachDrawingCallMarksTheRowsItWrote) {
+    struct Case {
+        const char* name;
+        void (*draw)(Graphics&);
+    } cases[] = {
+        {"bar", [](Graphics& g) { g.bar(10, 419, 199, 449); }},
+        {"patterned bar",
+         [](Graphics& g) {
+             g.setfillstyle(HATCH_FILL, RED);
+             g.bar(5, 5, 30, 40);
+         }},
+        {"pixel", [](Graphics& g) { g.putpixel(600, 470, YELLOW); }},
+        {"line text",
+         [](Graphics& g) {
+             g.settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+             g.setusercharsize(6, 5, 5, 4);
+             g.outtextxy(39, 409, "12:34:56");
+         }},
+        {"disc past the bottom", [](Graphics& g) { g.fillellipse(300, 470, 40, 30); }},
+        {"two calls",
+         [](Graphics& g) {
+             g.putpixel(1, 100, WHITE);
+             g.putpixel(1, 300, WHITE);
+         }},
+    };
+    for (const Case& c : cases) {
+        Screen s;
+        Framebuffer& frame = s.gfx.screen();
+        EXPECT_EQ(frame.changedTop, 0) << c.name; // a new screen: every row
+        EXPECT_EQ(frame.changedBottom, 480) << c.name;
+        frame.markPresented();
+        c.draw(s.gfx);
+        // Every row that differs from the black screen, and no other, is in the band.
+        int first = -1, last = -1;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                if (frame.at(x, y) != 0) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        ASSERT_GE(first, 0) << c.name;
+        EXPECT_EQ(frame.changedTop, first) << c.name;
+        EXPECT_EQ(frame.changedBottom, last + 1) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------- fill styles
 
 TEST(GraphicsFill, UserPatternBitsFollowAbsoluteScreenCoordinates) {

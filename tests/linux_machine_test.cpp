@@ -564,8 +564,9 @@ TEST(LinuxMachineWindow, WindowInputReachesTheMachine) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    // Short waits pass at once while the clock is ahead; the close is seen at the first block.
-    EXPECT_THROW(for (int i = 0; i < 100; ++i) machine.delay(5), QuitRequested);
+    // Waits that show nothing pass at once; the close is seen at the first block, when they
+    // have run two seconds ahead.
+    EXPECT_THROW(for (int i = 0; i < 1000; ++i) machine.delay(5), QuitRequested);
 }
 
 } // namespace

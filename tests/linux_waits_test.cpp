@@ -2,18 +2,148 @@
 // clock moves only when the machine blocks on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "fake_display.h"
+#include "app/main_loop.h"
+#include "dashboard/clock_line.h"
+#include "machine/linux/linux_machine.h"
+#include "memory_recorder.h"
 
 namespace orb {
 namespace {
 
-using namespace fake;
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kSlack = 100 * kMs;
+constexpr uint64_t kMostAhead = 2000 * kMs;
+// The fake calendar starts a quarter of a second into a second, so that seconds change at 750 ms,
+// 1750 ms ... of real time.
+constexpr uint64_t kWallStart = 1'700'000'000'250'000'000;
 
-TEST(LinuxWaits, AnIdleCycleTakesExactlyItsNominalTimeInAFewBlocks) {
+// Real time and what the display saw, shared with the test.
+struct FakeWorld {
+    uint64_t now = 0;                                // ns since the machine started
+    std::vector<std::pair<uint64_t, uint16_t>> keys; // arrival time, BIOS key; in order
+    std::vector<std::pair<uint64_t, int>> buttons;   // arrival time, buttons held; in order
+    std::vector<uint64_t> presentedAt;
+    std::vector<uint8_t> shown; // the pixels of the last frame presented
+    int blocks = 0;
+    bool endServer = false;
+    // The time line as the program drew it last ("" while its band is blank), and what each
+    // present showed of it: (real time, text).
+    std::string timeLine;
+    std::vector<std::pair<uint64_t, std::string>> shownTimes;
+};
+
+// Waiting moves real time on to the time-out or to the next key, whichever comes first.
+class FakeDisplay : public Display {
+  public:
+    explicit FakeDisplay(FakeWorld& world) : world_(world) {}
+    void present(const Framebuffer& frame, bool, int, int) override {
+        world_.presentedAt.push_back(world_.now);
+        world_.shown = frame.pixels;
+        world_.shownTimes.push_back({world_.now, world_.timeLine});
+    }
+    bool shows(const Framebuffer& frame) const override { return frame.pixels == world_.shown; }
+    void pump(DisplayInput& input) override {
+        if (world_.endServer) input.ended("the display went away", 1);
+        while (!world_.keys.empty() && world_.keys.front().first <= world_.now) {
+            input.key(world_.keys.front().second);
+            world_.keys.erase(world_.keys.begin());
+        }
+        while (!world_.buttons.empty() && world_.buttons.front().first <= world_.now) {
+            input.pointer(10, 10, world_.buttons.front().second);
+            world_.buttons.erase(world_.buttons.begin());
+        }
+    }
+    void waitForInput(DisplayInput& input, int timeoutMs) override {
+        ++world_.blocks;
+        uint64_t until = world_.now + uint64_t(timeoutMs) * kMs;
+        if (!world_.keys.empty())
+            until = std::min(until, std::max(world_.now, world_.keys[0].first));
+        if (!world_.buttons.empty())
+            until = std::min(until, std::max(world_.now, world_.buttons[0].first));
+        world_.now = until;
+        pump(input);
+    }
+    bool isWindow() const override { return true; }
+
+  private:
+    FakeWorld& world_;
+};
+
+// Keeps every traced line, and follows the time line the program draws: the band erased leaves
+// it blank, and the last five texts "HH" ":" "MM" ":" "SS" are a time drawn.
+class ClockWatcher : public MemoryRecorder {
+  public:
+    explicit ClockWatcher(FakeWorld& world) : world_(world) {}
+    void record(uint64_t ms, std::string_view line) override {
+        MemoryRecorder::record(ms, line);
+        if (line == "bar 10 419 199 449") world_.timeLine.clear();
+        if (line.substr(0, 8) != "outtext ") return;
+        texts_.push_back(unquoted(std::string(line.substr(8))));
+        if (texts_.size() > 5) texts_.erase(texts_.begin());
+        if (texts_.size() == 5 && texts_[1] == ":" && texts_[3] == ":")
+            world_.timeLine = texts_[0] + ":" + texts_[2] + ":" + texts_[4];
+    }
+
+  private:
+    FakeWorld& world_;
+    std::vector<std::string> texts_;
+};
+
+std::unique_ptr<LinuxMachine> machineIn(FakeWorld& world) {
+    return std::make_unique<LinuxMachine>(
+        "orb", std::vector<std::string>{}, std::make_unique<FakeDisplay>(world),
+        [&world] { return world.now; }, [&world] { return kWallStart + world.now; });
+}
+
+// "HH:MM:SS" of the fake calendar at real time `realNs`, as the machine's local time gives it.
+std::string wallTime(LinuxMachine& machine, uint64_t realNs) {
+    int64_t seconds = static_cast<int64_t>((kWallStart + realNs) / 1'000'000'000u);
+    return timeText(machine.localtime(seconds)).substr(11, 8);
+}
+
+// The dashboard of a run with a mouse, opened on the machine; the idle cycle is the next step.
+struct Dashboard {
+    FakeWorld world;
+    std::unique_ptr<LinuxMachine> machine = machineIn(world);
+    ClockWatcher trace{world};
+    Graphics gfx{*machine};
+    Program program{*machine, gfx, {}, {}, {}};
+
+    Dashboard() {
+        machine->setRecorder(&trace);
+        gfx.registerbgidriver(EGAVGA_driver);
+        ViewState& view = program.view;
+        gfx.initgraph(view.graphDriver, view.graphMode, " ");
+        view.maxX = static_cast<int16_t>(gfx.getmaxx());
+        view.maxY = static_cast<int16_t>(gfx.getmaxy());
+        view.midX = static_cast<int16_t>(view.maxX / 2);
+        view.midY = static_cast<int16_t>(view.maxY / 2);
+        view.mousePresent = 1;
+        view.driveNumber = 3;
+    }
+
+    // Idle passes until a step leaves the idle cycle.
+    Step idle() {
+        Step step = Step::IdleCycle;
+        while (step == Step::IdleCycle)
+            step = runIdleCycle(program);
+        return step;
+    }
+};
+
+bool timesNeverStepBack(const MemoryRecorder& trace) {
+    for (size_t i = 1; i < trace.entries.size(); ++i)
+        if (trace.entries[i].ms < trace.entries[i - 1].ms) return false;
+    return true;
+}
+
+TEST(LinuxWaits, WaitsThatShowNothingRunAheadAtMostTwoSeconds) {
     FakeWorld world;
     auto machine = machineIn(world);
     world.now = 3 * kMs; // start-up work
@@ -21,14 +151,13 @@ TEST(LinuxWaits, AnIdleCycleTakesExactlyItsNominalTimeInAFewBlocks) {
     for (int poll = 1; poll < 5600; ++poll) {
         ASSERT_EQ(machine->bioskey(1), 0);
         machine->delay(1);
-        // Ahead of real time by at most the slack, never behind the waits.
-        ASSERT_LE(machine->nowMs() * kMs, world.now + kSlack);
+        // Ahead of real time by at most two seconds, never behind the waits.
+        ASSERT_LE(machine->nowMs() * kMs, world.now + kMostAhead);
         ASSERT_EQ(machine->nowMs() - start, uint64_t(poll));
     }
     EXPECT_EQ(machine->nowMs() - start, 5599u);
-    // One block per slack's worth of waits, not one per wait.
-    EXPECT_LE(world.blocks, 5599 / 100 + 2);
-    EXPECT_GE(world.blocks, 5599 / 100 - 1);
+    // One block for every two seconds of waits, not one per wait.
+    EXPECT_EQ(world.blocks, 2);
 }
 
 TEST(LinuxWaits, TheClockNeverRunsBehindTheNominalWaits) {
@@ -97,13 +226,45 @@ TEST(LinuxWaits, FramesAreShownWhenRealTimeReachesTheirTime) {
     auto machine = machineIn(world);
     machine->enterGraphics(640, 480);
     for (int i = 0; i < 1000; ++i) {
-        if (i == 500 || i == 505 || i == 700) ++machine->screen().generation;
+        if (i == 500 || i == 505 || i == 700) {
+            machine->screen().pixels[static_cast<size_t>(i)] ^= 1;
+            ++machine->screen().generation;
+        }
         machine->delay(1);
     }
     // The first screen at once; the frame of 500 ms at 500 ms; the one of 505 ms waits for the
     // next sixtieth of a second (516.7 ms, blocked for in whole milliseconds: 517); the one of
     // 700 ms at 700 ms.
     EXPECT_EQ(world.presentedAt, (std::vector<uint64_t>{0, 500 * kMs, 517 * kMs, 700 * kMs}));
+}
+
+TEST(LinuxWaits, APressEndsABlockAndAReleaseDoesNot) {
+    struct Case {
+        const char* name;
+        int before, after; // buttons held before and from 300 ms on
+        bool ends;
+    } cases[] = {
+        {"left pressed", 0, 1, true},
+        {"right pressed", 0, 2, true},
+        {"left released", 1, 0, false},
+        {"right pressed while left held", 1, 3, true},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        world.buttons = {{0, c.before}, {300 * kMs, c.after}};
+        auto machine = machineIn(world);
+        machine->enterGraphics(640, 480);
+        machine->bioskey(1); // takes the first state in
+        machine->delay(1);   // shows the screen
+        machine->screen().pixels[0] ^= 1;
+        ++machine->screen().generation;
+        machine->sleep(1); // the frame is shown at once; the second runs ahead
+        machine->screen().pixels[1] ^= 1;
+        ++machine->screen().generation;
+        machine->delay(1); // blocks until real time reaches 1001 ms, to show the frame
+        EXPECT_EQ(world.now, c.ends ? 300 * kMs : 1001 * kMs) << c.name;
+        EXPECT_EQ(machine->mouse().buttons, c.after) << c.name;
+    }
 }
 
 TEST(LinuxWaits, AKeyReadWaitsForTheKeyInOneBlock) {
@@ -130,12 +291,73 @@ TEST(LinuxWaits, ALostDisplayEndsTheRunWithStatusOne) {
     machine->delay(1);
     world.endServer = true;
     try {
-        for (int i = 0; i < 200; ++i)
+        // Seen at the next block: at most two seconds of waits later.
+        for (int i = 0; i < 2100; ++i)
             machine->delay(1);
         ADD_FAILURE() << "the run went on";
     } catch (const QuitRequested& quit) {
         EXPECT_EQ(quit.status, 1);
     }
+}
+
+TEST(LinuxWaits, TheIdleDashboardShowsEverySecondAndWakesOnlyForIt) {
+    Dashboard d;
+    uint64_t start = d.machine->nowMs();
+    ASSERT_EQ(d.idle(), Step::Interlude);
+    // Eleven passes of 5599 one-millisecond polls: the interlude comes when it always did.
+    EXPECT_EQ(d.machine->nowMs() - start, 11u * 5599u);
+    EXPECT_LE(d.world.now, 11u * 5599u * kMs);
+    EXPECT_GE(d.world.now + kMostAhead, 11u * 5599u * kMs);
+
+    // Every frame shown carries the time of the wall clock at the moment it is shown, and the
+    // frames shown step through every second of the run.
+    const auto& shown = d.world.shownTimes;
+    ASSERT_FALSE(shown.empty());
+    std::vector<std::string> seconds;
+    for (const auto& [at, text] : shown) {
+        ASSERT_EQ(text, wallTime(*d.machine, at)) << "shown at " << at / kMs << " ms";
+        if (seconds.empty() || seconds.back() != text) seconds.push_back(text);
+    }
+    std::vector<std::string> wanted;
+    for (uint64_t at = 0; at <= shown.back().first; at += 250 * kMs) {
+        std::string text = wallTime(*d.machine, at);
+        if (wanted.empty() || wanted.back() != text) wanted.push_back(text);
+    }
+    EXPECT_EQ(seconds, wanted);
+    // One block a second: the passes' own redraws, which change no pixel, cost none.
+    EXPECT_LE(static_cast<uint64_t>(d.world.blocks), d.world.now / (1000 * kMs) + 2);
+    EXPECT_TRUE(timesNeverStepBack(d.trace));
+}
+
+TEST(LinuxWaits, AKeyWhileTheClockRanAheadIsTakenAtOnceAndTheTraceNeverStepsBack) {
+    Dashboard d;
+    // Esc while the machine blocks before showing the next second: real time 5.3 s, while the
+    // program's clock is at 5.75 s (the next second's redraw) already.
+    const uint64_t keyAt = 5300 * kMs;
+    d.world.keys = {{keyAt, 0x011B}};
+    ASSERT_EQ(d.idle(), Step::EndProgram);
+    EXPECT_EQ(d.world.now, keyAt); // read at once
+    EXPECT_TRUE(timesNeverStepBack(d.trace));
+    // Nothing was shown ahead of the wall clock: the next second's frame waited for its time.
+    for (const auto& [at, text] : d.world.shownTimes)
+        ASSERT_EQ(text, wallTime(*d.machine, at)) << "shown at " << at / kMs << " ms";
+    ASSERT_GE(d.trace.find("bioskey 0 011B"), 0);
+
+    // The clock kept its time; real time is counted on from it, so the calendar is the wall
+    // clock's and the next waits take their nominal time.
+    EXPECT_EQ(d.machine->time(), static_cast<int64_t>((kWallStart + keyAt) / 1'000'000'000u));
+    uint64_t clockAt = d.machine->nowMs();
+    EXPECT_GE(clockAt * kMs, keyAt);
+    size_t shownBefore = d.world.presentedAt.size();
+    ++d.machine->screen().generation; // the reaction
+    for (int i = 0; i < 3000; ++i)
+        d.machine->delay(1);
+    ASSERT_GT(d.world.presentedAt.size(), shownBefore);
+    EXPECT_EQ(d.world.presentedAt[shownBefore], keyAt); // shown at once
+    EXPECT_EQ(d.machine->nowMs(), clockAt + 3000);
+    // The one block came when the waits had run two seconds ahead of the key, and lasted until
+    // real time was 2001 ms past the key: the lead of 450 ms is not waited for again.
+    EXPECT_EQ(d.world.now, keyAt + kMostAhead + kMs);
 }
 
 } // namespace

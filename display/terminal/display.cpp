@@ -103,6 +103,7 @@ class TerminalDisplay : public Display {
           answered_(answered), decoder_(std::move(decoder)), queue_(early.begin(), early.end()) {}
 
     ~TerminalDisplay() override {
+        if (guard_->active()) flush();
         if (guard_->active() && kitty_ && shown_) writeAll(fd_, kKittyDeleteAll);
         guard_.reset();
         ::close(fd_);
@@ -171,7 +172,9 @@ class TerminalDisplay : public Display {
             moveTo(out, top);
             appendSixel(out, picture, top, bottom);
         }
-        if (!writeAll(fd_, out)) closed_ = true;
+        // Written when the machine next blocks or takes input, a moment later: the terminal,
+        // woken by the picture, then runs while ORB sleeps instead of interrupting it.
+        pending_ += out;
         last_.width = frame.width;
         last_.height = frame.height;
         last_.pixels = frame.pixels;
@@ -179,15 +182,29 @@ class TerminalDisplay : public Display {
     }
 
     void pump(DisplayInput& input) override {
+        flush();
         readAvailable(0);
         deliver(input);
         followResize();
     }
 
     void waitForInput(DisplayInput& input, int timeoutMs) override {
+        flush();
         if (queue_.empty() && !closed_) readAvailable(std::max(0, timeoutMs));
         deliver(input);
         followResize();
+    }
+
+    bool shows(const Framebuffer& frame) const override {
+        if (!shown_ || closed_ || !guard_->active() || !frame.graphics ||
+            frame.width != last_.width || frame.height != last_.height)
+            return false;
+        const size_t w = static_cast<size_t>(frame.width);
+        const int from = std::max(0, frame.changedTop);
+        const int to = std::min(frame.height, frame.changedBottom);
+        return from >= to || std::memcmp(&frame.pixels[static_cast<size_t>(from) * w],
+                                         &last_.pixels[static_cast<size_t>(from) * w],
+                                         static_cast<size_t>(to - from) * w) == 0;
     }
 
     bool isWindow() const override { return true; }
@@ -234,6 +251,12 @@ class TerminalDisplay : public Display {
         Framebuffer frame = last_; // present() compares with last_ and replaces it
         frame.graphics = true;
         present(frame, false, 0, 0);
+    }
+
+    void flush() {
+        if (pending_.empty()) return;
+        if (!writeAll(fd_, pending_)) closed_ = true;
+        pending_.clear();
     }
 
     int scaleFor(const Geometry& g) const {
@@ -352,6 +375,7 @@ class TerminalDisplay : public Display {
     int z_ = 0;
     int buttons_ = 0, pointerX_ = 0, pointerY_ = 0;
     int64_t lastByteMs_ = 0;
+    std::string pending_; // the pictures not written yet
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include "display/window/sdl_input.h"
+#include "display/window/x_frame.h"
 #include "orb_icon.h" // generated at build time by tools/icongen
 
 // Last: Xlib's macros (None, Status, Bool ...) must not meet the program's headers.
@@ -50,17 +51,35 @@ int buttonBit(uint8_t sdlButton) {
     }
 }
 
+// The window's X connection and window, when it has them.
+struct XWindowOf {
+    ::Display* display = nullptr;
+    ::Window window = 0;
+};
+
+XWindowOf xWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return {info.info.x11.display, info.info.x11.window};
+    return {};
+}
+
+// Shows the frame either through X requests of its own (`xFrame`) or, where the window is not an
+// X window of a kind it paints, through SDL's window surface (`frame`, a 640 x 480 copy in the
+// window's pixel format).
 class SdlDisplay : public Display {
   public:
-    SdlDisplay(SDL_Window* window, SDL_Surface* frame) : window_(window), frame_(frame) {
-        for (int i = 0; i < 16; ++i)
-            palette_[i] =
-                SDL_MapRGB(frame_->format, kEgaPalette[i].r, kEgaPalette[i].g, kEgaPalette[i].b);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-            xDisplay_ = info.info.x11.display;
-            xWindow_ = info.info.x11.window;
+    SdlDisplay(SDL_Window* window, SDL_Surface* frame, std::unique_ptr<XFrame> xFrame)
+        : window_(window), frame_(frame), xFrame_(std::move(xFrame)) {
+        if (frame_)
+            for (int i = 0; i < 16; ++i)
+                palette_[i] = SDL_MapRGB(frame_->format, kEgaPalette[i].r, kEgaPalette[i].g,
+                                         kEgaPalette[i].b);
+        XWindowOf x = xWindowOf(window_);
+        if (x.display) {
+            xDisplay_ = x.display;
+            xWindow_ = x.window;
             XSetIOErrorHandler(onXIOError);
             XSetIOErrorExitHandler(xDisplay_, onXIOExit, nullptr);
             XSetErrorHandler(onXError);
@@ -70,7 +89,11 @@ class SdlDisplay : public Display {
 
     ~SdlDisplay() override {
         // A dead connection is left alone: closing it would only report the loss again.
-        if (xConnectionLost) return;
+        if (xConnectionLost) {
+            (void)xFrame_.release(); // its graphics context went with the connection
+            return;
+        }
+        xFrame_.reset();
         SDL_FreeSurface(frame_);
         SDL_DestroyWindow(window_);
         // A window destroyed from outside fails to be destroyed again: that error is taken here,
@@ -90,6 +113,14 @@ class SdlDisplay : public Display {
             shown_ = true;
         }
         graphics_ = frame.graphics;
+        if (xFrame_) {
+            if (frame.graphics) frameHeight_ = std::min(frame.height, 480);
+            int w = 640, h = 480;
+            SDL_GetWindowSize(window_, &w, &h);
+            xFrame_->show(frame, w, h, false);
+            showPointer(pointerVisible, pointerX, pointerY);
+            return;
+        }
         if (frame.graphics && (frame.generation != uploaded_ || frame.height != frameHeight_))
             upload(frame);
         showPointer(pointerVisible, pointerX, pointerY);
@@ -103,8 +134,11 @@ class SdlDisplay : public Display {
             held_.reset();
             if (!handle(event, input)) return;
         }
+        // One look at the connection, then SDL's queue: each SDL_PollEvent would look again.
         SDL_Event event;
-        while (!xConnectionLost && SDL_PollEvent(&event))
+        if (!xConnectionLost) SDL_PumpEvents();
+        while (!xConnectionLost &&
+               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             if (!handle(event, input)) break;
         if (xConnectionLost) {
             input.ended("the display went away", 1);
@@ -119,15 +153,22 @@ class SdlDisplay : public Display {
                       SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
         if (!queued && xDisplay_) {
             // Events Xlib already read would not wake poll(): look at its queue first.
-            if (XEventsQueued(xDisplay_, QueuedAfterFlush) == 0 && !xConnectionLost) {
+            XFlush(xDisplay_);
+            if (XEventsQueued(xDisplay_, QueuedAlready) == 0 && !xConnectionLost) {
                 pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
-                poll(&connection, 1, timeoutMs); // a signal ends it early: the caller looks why
+                // A signal ends it early: the caller looks why. Nothing came: nothing to take
+                // in, and no look at the connection (each costs the system calls of a wake-up).
+                if (poll(&connection, 1, timeoutMs) == 0) return;
             }
         } else if (!queued) {
             // SDL's own wait goes on through signals: a short one lets the caller look for them.
             SDL_WaitEventTimeout(nullptr, std::min(timeoutMs, 250));
         }
         pump(input);
+    }
+
+    bool shows(const Framebuffer& frame) const override {
+        return xFrame_ && !xConnectionLost && !windowGone_ && !redraw_ && xFrame_->shows(frame);
     }
 
     bool isWindow() const override { return true; }
@@ -225,6 +266,12 @@ class SdlDisplay : public Display {
 
     void render() {
         redraw_ = false;
+        if (xFrame_) {
+            int w = 640, h = 480;
+            SDL_GetWindowSize(window_, &w, &h);
+            xFrame_->repaint(w, h);
+            return;
+        }
         SDL_Surface* window = SDL_GetWindowSurface(window_);
         if (!window) return;
         SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
@@ -239,7 +286,8 @@ class SdlDisplay : public Display {
     }
 
     SDL_Window* window_;
-    SDL_Surface* frame_; // 640 x 480 in the window surface's pixel format
+    SDL_Surface* frame_; // 640 x 480 in the window surface's pixel format, or nullptr
+    std::unique_ptr<XFrame> xFrame_;
     std::array<uint32_t, 16> palette_{};
     ::Display* xDisplay_ = nullptr;
     ::Window xWindow_ = 0;
@@ -285,17 +333,24 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                          480 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    // An X window is painted with X requests of our own; only other windows take SDL's surface
+    // and a copy of the frame in its format.
+    std::unique_ptr<XFrame> xFrame;
+    if (window) {
+        XWindowOf x = xWindowOf(window);
+        if (x.display) xFrame = XFrame::open(x.display, x.window);
+    }
+    SDL_Surface* surface = window && !xFrame ? SDL_GetWindowSurface(window) : nullptr;
     SDL_Surface* frame =
         surface ? SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, surface->format->format)
                 : nullptr;
-    if (!frame) {
+    if (!xFrame && !frame) {
         error = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    if (frame) SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
     SDL_SetWindowMinimumSize(window, 320, 240);
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(kOrbIconPixels), kOrbIconSize, kOrbIconSize, 32, kOrbIconSize * 4,
@@ -304,7 +359,7 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
         SDL_FreeSurface(icon);
     }
     SDL_StopTextInput(); // keys are read as key presses; no input method in between
-    return std::make_unique<SdlDisplay>(window, frame);
+    return std::make_unique<SdlDisplay>(window, frame, std::move(xFrame));
 }
 
 } // namespace orb

@@ -36,9 +36,11 @@ std::string workingDirectory() {
 } // namespace
 
 LinuxMachine::LinuxMachine(std::string argv0, std::vector<std::string> args,
-                           std::unique_ptr<Display> display, RealClock realClock)
+                           std::unique_ptr<Display> display, RealClock realClock,
+                           RealClock wallClock)
     : impl_(std::make_unique<Impl>()) {
     impl_->realClock = std::move(realClock);
+    impl_->wallClock = std::move(wallClock);
     impl_->argv0 = std::move(argv0);
     impl_->args = std::move(args);
     impl_->display = std::move(display);
@@ -108,12 +110,16 @@ std::optional<uint64_t> LinuxMachine::wideExtendedMemoryK() {
 
 int64_t LinuxMachine::time() {
     // The calendar follows the logical clock: the wall clock, moved by the clock's lead or lag.
+    uint64_t real = impl_->roughRealNs();
+    int64_t lead = static_cast<int64_t>(impl_->logicalAt(real)) - static_cast<int64_t>(real);
+    return (impl_->wallNs() + lead) / 1'000'000'000;
+}
+
+int64_t LinuxMachine::Impl::wallNs() const {
+    if (wallClock) return static_cast<int64_t>(wallClock());
     timespec wall{};
-    clock_gettime(CLOCK_REALTIME, &wall);
-    int64_t wallNs = int64_t{wall.tv_sec} * 1'000'000'000 + wall.tv_nsec;
-    int64_t lead =
-        static_cast<int64_t>(impl_->logicalNow()) - static_cast<int64_t>(impl_->realNs());
-    return (wallNs + lead) / 1'000'000'000;
+    clock_gettime(CLOCK_REALTIME_COARSE, &wall);
+    return int64_t{wall.tv_sec} * 1'000'000'000 + wall.tv_nsec;
 }
 
 LocalTime LinuxMachine::localtime(int64_t seconds) {

@@ -16,9 +16,10 @@ class LinuxMachine : public Machine {
     // `argv0`: the executable's path as Linux gave it; `args`: the ORB arguments after it.
     // `display`: a window, or nullptr for a headless run. `realClock` (tests): the real time in ns
     // since the start, in place of the monotonic clock; the display then does all the waiting.
+    // `wallClock` (tests): the calendar time in ns since the epoch, in place of the system's.
     using RealClock = std::function<uint64_t()>;
     LinuxMachine(std::string argv0, std::vector<std::string> args, std::unique_ptr<Display> display,
-                 RealClock realClock = nullptr);
+                 RealClock realClock = nullptr, RealClock wallClock = nullptr);
     ~LinuxMachine() override;
 
     void interrupt(int number, Registers& regs) override;
@@ -45,6 +46,7 @@ class LinuxMachine : public Machine {
     std::vector<std::string> commandLine() override;
     Adapter adapter() override;
     uint64_t nowMs() const override;
+    bool timeLineEverySecond() const override { return true; }
     void enterGraphics(int width, int height) override;
     void leaveGraphics() override;
     void holdFrame(unsigned ms) override;

@@ -9,12 +9,17 @@
 
 namespace orb {
 
+// The logical clock falls at most this far behind real time; beyond it the lost time is given up.
 constexpr uint64_t kSlackNs = 100'000'000;
 
-inline uint64_t monotonicNs() {
+inline uint64_t clockNs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+inline uint64_t monotonicNs() {
+    return clockNs(CLOCK_MONOTONIC);
 }
 
 // The state of the Linux machine, shared by the files that serve its parts.
@@ -56,13 +61,30 @@ struct LinuxMachine::Impl {
     uint32_t emulatedFlags = 0x0002; // architectures without x86 flags
     std::optional<uint64_t> clockHz;
 
-    // The logical clock, in ns since startNs: the nominal waits added up. It runs at most
-    // kSlackNs ahead of the real clock (then a wait blocks) and at most kSlackNs behind it (then
-    // it gives up the lost time); a key or a button pulls it back to real time.
+    // The logical clock, in ns since startNs: the nominal waits added up. Waits that can show
+    // nothing run ahead of real time; the machine blocks before it shows a frame, until real
+    // time has reached the time the frame was drawn at. It falls at most kSlackNs behind real
+    // time (then it gives up the lost time) and never steps back: a key or a button that comes
+    // while it is ahead moves the start of real time on by the lead instead, so that the
+    // reaction is shown at once.
     RealClock realClock;
+    RealClock wallClock;
     uint64_t logicalNs = 0;
-    uint64_t realNs() const { return realClock ? realClock() : monotonicNs() - startNs; }
+    uint64_t realShiftNs = 0; // the leads given up so
+    uint64_t realNs() const {
+        return (realClock ? realClock() : monotonicNs() - startNs) + realShiftNs;
+    }
+    // The same to within a clock tick (a few ms, never ahead), for the decisions between blocks:
+    // it costs a fraction of a full reading, and the idle cycle asks a thousand times a second.
+    uint64_t roughRealNs() const {
+        if (realClock) return realClock() + realShiftNs;
+        uint64_t now = clockNs(CLOCK_MONOTONIC_COARSE);
+        return (now > startNs ? now - startNs : 0) + realShiftNs;
+    }
+    // The calendar time in ns since the epoch, to within the same tick as roughRealNs.
+    int64_t wallNs() const;
     uint64_t logicalNow() const;
+    uint64_t logicalAt(uint64_t real) const; // the logical time when real time is `real`
 
     // The window: a changed frame is presented when real time reaches the logical time it was
     // drawn at, at most about 60 times a second.
@@ -76,6 +98,9 @@ struct LinuxMachine::Impl {
     std::string endMessage;
     int endStatus = 0;
     bool frameChanged(Machine& machine) const;
+    // The frame changed only in calls that left every pixel as shown (a time line drawn again
+    // with the same second): taken as presented, with no block.
+    bool showsAlready(Machine& machine);
     void present(Machine& machine, uint64_t drawnAt);
 };
 

@@ -14,6 +14,10 @@ constexpr uint64_t kMs = 1'000'000;
 constexpr uint64_t kFrameNs = 16'666'667;   // about 60 frames a second
 constexpr uint64_t kPumpEveryNs = kFrameNs; // a key poll takes input in at most this often
 constexpr uint64_t kLongestBlockNs = 3'600'000 * kMs; // waiting for a key that may never come
+// Waits that show nothing run at once while the clock is at most this far ahead of real time;
+// past it one block lets real time catch up. Only stretches that draw nothing reach it (the help
+// screen waiting for a key): the idle dashboard draws its time line every second.
+constexpr uint64_t kMostAheadNs = 2'000 * kMs;
 
 int timeoutMs(uint64_t ns) {
     return static_cast<int>(std::min<uint64_t>((ns + kMs - 1) / kMs, INT_MAX));
@@ -25,8 +29,8 @@ void sleepFor(uint64_t ns) {
     nanosleep(&span, nullptr);
 }
 
-// Window input into the BIOS keyboard buffer and the mouse driver. A key or a button press or
-// release marks the machine woken: the program is to react at once.
+// Window input into the BIOS keyboard buffer and the mouse driver. A key or a button press marks
+// the machine woken: the program is to react at once.
 class MachineInput : public DisplayInput {
   public:
     MachineInput(Machine& machine, bool& woken, bool& closed, std::string& endMessage,
@@ -41,7 +45,7 @@ class MachineInput : public DisplayInput {
         MouseDriver& mouse = machine_.mouse();
         mouse.x = std::clamp(x, 0, std::max(0, mouse.screenWidth - 1));
         mouse.y = std::clamp(y, 0, std::max(0, mouse.screenHeight - 1));
-        if (buttons != mouse.buttons) woken_ = true;
+        if (buttons & ~mouse.buttons) woken_ = true; // a press; a release asks for nothing
         mouse.setButtons(buttons);
     }
     void closed() override { closed_ = true; }
@@ -62,7 +66,10 @@ class MachineInput : public DisplayInput {
 } // namespace
 
 uint64_t LinuxMachine::Impl::logicalNow() const {
-    uint64_t real = realNs();
+    return logicalAt(roughRealNs());
+}
+
+uint64_t LinuxMachine::Impl::logicalAt(uint64_t real) const {
     return real > logicalNs + kSlackNs ? real - kSlackNs : logicalNs;
 }
 
@@ -72,10 +79,20 @@ bool LinuxMachine::Impl::frameChanged(Machine& machine) const {
            machine.mouse().pointerVisible() != presentedPointer;
 }
 
+bool LinuxMachine::Impl::showsAlready(Machine& machine) {
+    if (!presentedOnce || machine.mouse().pointerVisible() != presentedPointer ||
+        !display->shows(machine.screen()))
+        return false;
+    presentedGeneration = machine.screen().generation;
+    machine.screen().markPresented();
+    return true;
+}
+
 void LinuxMachine::Impl::present(Machine& machine, uint64_t drawnAt) {
     const MouseDriver& mouse = machine.mouse();
     bool pointer = mouse.pointerVisible();
     display->present(machine.screen(), pointer, mouse.x, mouse.y);
+    machine.screen().markPresented();
     presentedOnce = true;
     presentedGeneration = machine.screen().generation;
     presentedPointer = pointer;
@@ -90,12 +107,18 @@ void LinuxMachine::takeInput(int timeout) {
         m.display->waitForInput(input, timeout);
     else
         m.display->pump(input);
-    m.lastPumpNs = m.realNs();
     if (m.woken) {
-        // The reaction to a key or a click is drawn and shown now, not at the logical time.
-        m.logicalNs = m.lastPumpNs;
+        // The reaction to a key or a click is drawn and shown now, not at the logical time. A
+        // clock that had run ahead keeps its time (it never steps back): real time is counted
+        // on from it instead.
+        uint64_t real = m.realNs();
+        if (m.logicalNs > real)
+            m.realShiftNs += m.logicalNs - real;
+        else
+            m.logicalNs = real;
         m.lastPresentNs.reset();
     }
+    m.lastPumpNs = m.roughRealNs();
     if (m.closed) {
         if (!m.endMessage.empty()) std::fprintf(stderr, "orb: %s\n", m.endMessage.c_str());
         throw QuitRequested{m.endStatus};
@@ -108,6 +131,7 @@ bool LinuxMachine::blockUntil(uint64_t logicalNs) {
         uint64_t real = m.realNs();
         if (real >= logicalNs) return true;
         checkQuitAfter(); // a signal that came before the block ends the run now
+        traceBeforeBlocking((logicalNs - real) / kMs);
         if (m.display) {
             takeInput(timeoutMs(logicalNs - real));
             if (m.woken) return false;
@@ -119,28 +143,36 @@ bool LinuxMachine::blockUntil(uint64_t logicalNs) {
 
 void LinuxMachine::wait(uint64_t ms) {
     Impl& m = *impl_;
-    // The real clock is read once here and once to check the quit time: the idle cycle waits a
-    // thousand times a second.
-    uint64_t real = m.realNs();
+    // Only the rough real clock is read here: the idle cycle waits a thousand times a second,
+    // and a block reads the exact one.
+    uint64_t real = m.roughRealNs();
     if (real > m.logicalNs + kSlackNs) m.logicalNs = real - kSlackNs; // the lost time is given up
     uint64_t drawnAt = m.logicalNs;
     uint64_t until = drawnAt + ms * kMs;
-    if (quitAfter()) until = std::min(until, std::max(*quitAfter() * kMs, drawnAt));
+    bool ending = false;
+    if (quitAfter()) {
+        uint64_t quit = std::max(*quitAfter() * kMs, drawnAt);
+        ending = quit <= until;
+        until = std::min(until, quit);
+    }
 
-    // A changed frame is shown when real time reaches the time it was drawn at.
+    // A changed frame is shown when real time reaches the time it was drawn at. A key or a click
+    // that comes first ends the wait: the frame is not shown ahead of its time, and the program
+    // reacts to the input at its next poll.
     if (m.frameChanged(*this)) {
         uint64_t at = m.lastPresentNs ? std::max(drawnAt, *m.lastPresentNs + kFrameNs) : drawnAt;
-        if (at <= until) {
+        if (at <= until && (at <= real || !m.showsAlready(*this))) {
             if (!blockUntil(at)) return;
             m.present(*this, at);
-            real = m.realNs();
+            real = m.roughRealNs();
         }
     }
-    // Short waits pass at once while the clock is a little ahead; then one block lets real time
-    // catch up. A key or a click ends the wait early with the clock pulled back.
-    if (until > real + kSlackNs && !blockUntil(until)) return;
+    // A wait that shows nothing passes at once. It blocks only where the clock would run too far
+    // ahead, and at the end of the run, which comes on time.
+    if ((ending || until > real + kMostAheadNs) && !blockUntil(until)) return;
     m.logicalNs = until;
-    checkQuitAfter();
+    checkInterrupted();
+    if (ending) throw QuitRequested{0};
 }
 
 void LinuxMachine::holdFrame(unsigned ms) {
@@ -155,7 +187,7 @@ void LinuxMachine::holdFrame(unsigned ms) {
 void LinuxMachine::pollInput() {
     Impl& m = *impl_;
     if (!m.display) return;
-    if (m.pumped && m.realNs() - m.lastPumpNs < kPumpEveryNs) return;
+    if (m.pumped && m.roughRealNs() - m.lastPumpNs < kPumpEveryNs) return;
     m.pumped = true;
     takeInput(0);
 }
@@ -167,8 +199,10 @@ void LinuxMachine::waitForKey() {
     if (m.frameChanged(*this)) {
         uint64_t at =
             m.lastPresentNs ? std::max(m.logicalNs, *m.lastPresentNs + kFrameNs) : m.logicalNs;
-        if (!blockUntil(at)) return;
-        m.present(*this, at);
+        if (at <= m.roughRealNs() || !m.showsAlready(*this)) {
+            if (!blockUntil(at)) return;
+            m.present(*this, at);
+        }
     }
     // Nothing is due before a key: block until one comes, or until the quit-after time.
     uint64_t until = UINT64_MAX;
@@ -176,6 +210,7 @@ void LinuxMachine::waitForKey() {
     uint64_t real = m.realNs();
     if (real < until) {
         uint64_t left = std::min(until - real, kLongestBlockNs);
+        traceBeforeBlocking(UINT64_MAX);
         if (m.display)
             takeInput(timeoutMs(left));
         else
