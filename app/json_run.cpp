@@ -7,6 +7,7 @@
 #include "machine/linux/host_drives.h"
 #include "machine/linux/linux_machine.h"
 #include "machine/linux/mount_table.h"
+#include "machine/quit_signals.h"
 #include "machine/sim/sim_machine.h"
 
 namespace orb {
@@ -37,6 +38,7 @@ int runJson(const HarnessOptions& options, const char* argv0) {
         std::string error;
         std::optional<MachineDescription> description =
             loadMachineDescription(*options.machineFile, error);
+        if (!description && quitSignal()) return interruptedStatus(quitSignal());
         if (!description) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;

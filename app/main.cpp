@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     std::optional<MachineDescription> description;
     if (options.machineFile) {
         description = loadMachineDescription(*options.machineFile, error);
+        if (!description && quitSignal()) return interruptedStatus(quitSignal());
         if (!description) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return kUsageError;

@@ -657,6 +657,49 @@ TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
     }
 }
 
+// A list, or an object, longer than any machine file needs is refused as soon as the parse
+// reaches its first entry too many; one of the largest length is read whole.
+TEST(SimMachineJson, ListsAndObjectsHoldAtMostTheirCap) {
+    auto list = [](const std::string& entry, size_t count) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + entry;
+        return text + "]";
+    };
+    auto members = [](size_t count) {
+        std::string text = "{";
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 0";
+        return text + "}";
+    };
+    const std::string tooMany = "more than " + std::to_string(kMaxListEntries) + " entries";
+    struct Case {
+        std::string json, message;
+    } cases[] = {
+        {"{\"keys\": " + list("{}", kMaxListEntries + 1) + "}", "x.json: keys: " + tooMany},
+        {"{\"mouseStates\": " + list("{\"at\": 1}", kMaxListEntries + 1) + "}",
+         "x.json: mouseStates: " + tooMany},
+        {"{\"drives\": [{\"letter\": \"C\", \"states\": " + list("{}", kMaxListEntries + 1) + "}]}",
+         "x.json: drives[0].states: " + tooMany},
+        {"{\"name\": [" + list("0", kMaxListEntries + 1) + "]}", "x.json: name[0]: " + tooMany},
+        {"{\"processor\": " + members(kMaxListEntries + 1) + "}", "x.json: processor: " + tooMany},
+        {list("{}", kMaxListEntries + 1), "x.json: " + tooMany},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseMachineDescription(c.json, "x.json", error)) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+    std::string keys = "{\"keys\": [";
+    for (size_t i = 0; i < kMaxListEntries; ++i)
+        keys += (i ? ",{\"at\": " : "{\"at\": ") + std::to_string(i) + ", \"key\": \"x\"}";
+    std::string error;
+    std::optional<MachineDescription> d = parseMachineDescription(keys + "]}", "x.json", error);
+    ASSERT_TRUE(d) << error;
+    ASSERT_EQ(d->keys.size(), kMaxListEntries);
+    EXPECT_EQ(d->keys.back().atMs, kMaxListEntries - 1);
+}
+
 TEST(SimMachineJson, LargestValuesAreTaken) {
     const char* text = R"({
       "memory": {"largestBlockParagraphs": 65535, "baseMemoryK": "0xFFFF"},
