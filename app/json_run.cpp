@@ -9,6 +9,7 @@
 #include "machine/linux/mount_table.h"
 #include "machine/quit_signals.h"
 #include "machine/sim/sim_machine.h"
+#include "output/standard_output.h"
 
 namespace orb {
 
@@ -54,7 +55,7 @@ int runJson(const HarnessOptions& options, const char* argv0) {
     document.described = options.machineFile.has_value();
     if (!collectReport(program, letters, document)) return 1;
     if (!document.described) addHostPlaces(document);
-    std::fputs(reportJson(document).c_str(), stdout);
+    writeStandardOutput(reportJson(document));
     return 0;
 }
 

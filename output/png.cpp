@@ -4,20 +4,16 @@
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
+
+#include "output/bounded_write.h"
 
 namespace orb {
 
 namespace {
-
-struct FileCloser {
-    std::FILE* f;
-    ~FileCloser() {
-        if (f) std::fclose(f);
-    }
-};
 
 void onError(png_structp png, png_const_charp message) {
     auto* error = static_cast<std::string*>(png_get_error_ptr(png));
@@ -27,8 +23,15 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-// Kept apart from writePng so that no C++ object with a destructor lives across the setjmp.
-bool writeRows(std::FILE* file, const Framebuffer& frame, png_bytepp rows, std::string& error) {
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), size);
+}
+
+void flushNothing(png_structp) {}
+
+// Kept apart from encodePng so that no C++ object with a destructor lives across the setjmp.
+bool writeRows(std::string* bytes, const Framebuffer& frame, png_bytepp rows, std::string& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
     if (!png) {
         error = "cannot create the PNG writer";
@@ -44,7 +47,7 @@ bool writeRows(std::FILE* file, const Framebuffer& frame, png_bytepp rows, std::
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, bytes, appendBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -63,7 +66,7 @@ bool writeRows(std::FILE* file, const Framebuffer& frame, png_bytepp rows, std::
 
 } // namespace
 
-bool writePng(const Framebuffer& frame, const std::string& path, std::string& error) {
+bool encodePng(const Framebuffer& frame, std::string& bytes, std::string& error) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
         error = "empty frame";
@@ -78,26 +81,18 @@ bool writePng(const Framebuffer& frame, const std::string& path, std::string& er
     std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
     for (int y = 0; y < frame.height; ++y)
         rows[y] = indices.data() + static_cast<size_t>(y) * frame.width;
+    bytes.clear();
+    return writeRows(&bytes, frame, rows.data(), error);
+}
 
-    FileCloser file{std::fopen(path.c_str(), "wb")};
-    if (!file.f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    errno = 0;
-    if (!writeRows(file.f, frame, rows.data(), error)) {
-        // The writer's own "Write Error" says less than the system's cause.
-        if (std::ferror(file.f) && errno != 0) error = std::strerror(errno);
-        return false;
-    }
-    int closed = std::fclose(file.f);
-    file.f = nullptr;
-    if (closed != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    file.f = nullptr;
-    return true;
+bool writePng(const Framebuffer& frame, const std::string& path, std::string& error) {
+    std::string bytes;
+    if (!encodePng(frame, bytes, error)) return false;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int failure = fd < 0 ? errno : writeAllBounded(fd, bytes, {});
+    if (fd >= 0 && close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) error = std::strerror(failure);
+    return failure == 0;
 }
 
 } // namespace orb

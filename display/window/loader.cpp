@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "display/display.h"
 
@@ -25,8 +26,12 @@ bool set(const char* name) {
 
 } // namespace
 
-// The window module lies beside the binary in the build tree and in lib/orb/ when installed.
-// It is loaded once and stays: the display it made lives in it.
+std::vector<std::string> windowModulePaths() {
+    std::string dir = executableDirectory();
+    return {dir + "/orb-window.so", dir + "/../lib/orb/orb-window.so"};
+}
+
+// The module is loaded once and stays: the display it made lives in it.
 std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string& error) {
     // Without a display to show it on, SDL is not even loaded (its attempts would only print
     // noise): unless a video driver was asked for by name.
@@ -37,11 +42,9 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
     using Open = Display* (*)(const char*, std::string*);
     static Open open = nullptr;
     if (!open) {
-        std::string dir = executableDirectory();
         void* module = nullptr;
         std::string why;
-        for (const std::string& path :
-             {dir + "/orb-window.so", dir + "/../lib/orb/orb-window.so"}) {
+        for (const std::string& path : windowModulePaths()) {
             module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (module) break;
             if (why.empty() || access(path.c_str(), F_OK) == 0) why = dlerror();

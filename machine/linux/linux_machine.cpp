@@ -8,6 +8,7 @@
 
 #include "machine/linux/host_facts.h"
 #include "machine/linux/linux_machine_impl.h"
+#include "output/standard_output.h"
 
 namespace orb {
 
@@ -137,8 +138,7 @@ void LinuxMachine::setdisk(int drive) {
 
 void LinuxMachine::writeStdout(std::string_view text) {
     traceBeforeBlocking(UINT64_MAX); // the trace may be standard output too: earlier lines first
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    writeStandardOutput(text);
     if (tracing()) trace("stdout " + quoted(text));
 }
 

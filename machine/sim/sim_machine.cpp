@@ -8,6 +8,7 @@
 
 #include "machine/runtime.h"
 #include "machine/sim/civil_time.h"
+#include "output/standard_output.h"
 
 namespace orb {
 
@@ -449,8 +450,7 @@ void SimMachine::writeStdout(std::string_view text) {
     // The described program's text is shown as on any machine; the trace may be standard output
     // too, so its earlier lines go first.
     traceBeforeBlocking(UINT64_MAX);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    writeStandardOutput(text);
     if (tracing()) trace("stdout " + quoted(text));
 }
 

@@ -65,4 +65,96 @@ INNER
 }
 stopped_fuse
 
+# --- Inputs and outputs that block, ended by the quit signals ----------------------------------
+# Each case runs orb in the background, signals it once it waits, and expects it gone within
+# 3 s with the documented status (128 + the signal: nothing asked for was done whole) and its
+# one line on stderr, or none. Run in a PID namespace of their own when one can be had, so that
+# nothing outlives the script.
+blocked_io() {
+    local orb=$1
+    source "$2/tests/e2e/common.bash"
+    cp "$2/docs/machines/486.json" m.json
+    echo '{ "drives": [ { "letter": "C", "availableClusters": 1, "totalClusters": 4 } ] }' >long.json
+    gone_within() {
+        local _
+        for _ in $(seq $(($1 * 20))); do
+            kill -0 "$2" 2>/dev/null || return 0
+            sleep 0.05
+        done
+        return 1
+    }
+    # signalled NAME SIGNAL STATUS MESSAGE: signals $pid after 0.7 s and checks how it ended.
+    signalled() {
+        sleep 0.7
+        kill "-$2" "$pid"
+        gone_within 3 "$pid" || { fail "$1: still running 3 s after SIG$2"; kill -9 "$pid"; }
+        wait "$pid"
+        local got=$?
+        [ "$got" -eq "$3" ] || fail "$1: status $got after SIG$2, wanted $3 ($(head -c 300 err))"
+        if [ -z "$4" ]; then
+            [ -s err ] && fail "$1: unexpected stderr: $(head -c 300 err)"
+        else
+            [ "$(wc -l <err)" -eq 1 ] && grep -Eq -- "$4" err ||
+                fail "$1: stderr '$(head -c 300 err)' does not match '$4'"
+        fi
+    }
+    local row sig status run="--machine long.json --quit-after 100000000 C"
+    for row in "INT 130" "TERM 143" "HUP 129"; do
+        set -- $row
+        sig=$1 status=$2
+        rm -f fifo && mkfifo fifo
+        "$orb" --machine fifo C >out 2>err &
+        pid=$!
+        signalled "machine FIFO without a writer" "$sig" "$status" ""
+
+        rm -f fifo && mkfifo fifo
+        "$orb" $run --trace fifo >out 2>err &
+        pid=$!
+        signalled "trace FIFO without a reader" "$sig" "$status" ""
+    done
+
+    # A writer that gave half a file and holds on.
+    rm -f fifo && mkfifo fifo
+    { printf '{"name": "x",'; sleep 10; } >fifo &
+    local writer=$!
+    "$orb" --machine fifo C >out 2>err &
+    pid=$!
+    signalled "machine FIFO cut off" TERM 143 ""
+    kill "$writer" 2>/dev/null
+
+    # A reader that opened the FIFO and reads nothing: the trace fills it and waits. What the
+    # reader gets afterwards is whole lines.
+    rm -f fifo && mkfifo fifo
+    exec 7<>fifo
+    "$orb" $run --trace fifo >out 2>err &
+    pid=$!
+    signalled "trace FIFO never read" TERM 143 "^orb: trace file 'fifo' is cut short: nothing read it after the signal$"
+    timeout 2 cat <&7 >got
+    exec 7<&-
+    [ -s got ] || fail "trace FIFO never read: the reader got nothing"
+    [ "$(tail -c 1 got | od -An -c | tr -d ' ')" = '\n' ] || fail "trace FIFO never read: half a line"
+    grep -Evq '^[0-9]+ [A-Za-z_]' got && fail "trace FIFO never read: a broken line"
+
+    # The same on standard output, a pipe to a reader that never reads.
+    "$orb" $run --trace - 2>err > >(sleep 30) &
+    pid=$!
+    signalled "trace into a pipe never read" HUP 129 "^orb: trace file '-' \(standard output\) is cut short"
+
+    # A snapshot FIFO that no reader opens, found when the run ends.
+    rm -f fifo && mkfifo fifo
+    "$orb" --machine m.json --quit-after 100 --snapshot fifo C >out 2>err &
+    pid=$!
+    signalled "snapshot FIFO without a reader" TERM 143 \
+        "^orb: cannot write snapshot 'fifo': nothing read it after the signal$"
+    [ "$failures" -eq 0 ] && echo "blocked FIFOs and pipes: all ended by their signal"
+    exit "$failures"
+}
+if unshare -rmpf --kill-child --mount-proc true 2>/dev/null; then
+    unshare -rmpf --kill-child --mount-proc bash -c "$(declare -f blocked_io); blocked_io '$orb' '$src'" ||
+        failures=$((failures + 1))
+else
+    echo "(no PID namespace here: the blocked FIFOs run in this one)"
+    (blocked_io "$orb" "$src") || failures=$((failures + 1))
+fi
+
 finish "no_hang: all checks passed"
