@@ -641,13 +641,15 @@ TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
          "x.json: memory.largestBlockParagraphs: expected a number from 0 to 65535"},
         {R"({"memory": {"baseMemoryK": 4294967296}})",
          "x.json: memory.baseMemoryK: expected a number from 0 to 65535"},
-        // Times stop short of any overflow of the clock or of the end that follows them.
+        // Scripted times end within the hour, so a run its file alone ends stays short.
         {R"({"keys": [{"at": 18446744073709521616, "key": 27}]})",
-         "x.json: keys[0].at: expected a number from 0 to 1000000000000"},
-        {R"({"mouseStates": [{"at": 1000000000001}]})",
-         "x.json: mouseStates[0].at: expected a number from 0 to 1000000000000"},
-        {R"({"drives": [{"letter": "A", "states": [{"from": 0}, {"from": "0xFFFFFFFFFFFF"}]}]})",
-         "x.json: drives[0].states[1].from: expected a number from 0 to 1000000000000"},
+         "x.json: keys[0].at: expected a number from 0 to 3600000"},
+        {R"({"keys": [{"at": 1000000000000, "key": 27}]})",
+         "x.json: keys[0].at: expected a number from 0 to 3600000"},
+        {R"({"mouseStates": [{"at": 3600001}]})",
+         "x.json: mouseStates[0].at: expected a number from 0 to 3600000"},
+        {R"({"drives": [{"letter": "A", "states": [{"from": 0}, {"from": "0x36EE81"}]}]})",
+         "x.json: drives[0].states[1].from: expected a number from 0 to 3600000"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -705,15 +707,15 @@ TEST(SimMachineJson, LargestValuesAreTaken) {
       "memory": {"largestBlockParagraphs": 65535, "baseMemoryK": "0xFFFF"},
       "drives": [{"letter": "C", "availableClusters": 65535, "totalClusters": 65535,
                   "bytesPerSector": 65535, "sectorsPerCluster": 65535}],
-      "keys": [{"at": 1000000000000, "key": 27}],
-      "mouseStates": [{"at": 1000000000000}]
+      "keys": [{"at": 3600000, "key": 27}],
+      "mouseStates": [{"at": 3600000}]
     })";
     std::string error;
     auto d = parseMachineDescription(text, "t.json", error);
     ASSERT_TRUE(d) << error;
     EXPECT_EQ(d->memory.largestBlockParagraphs, 65535u);
     EXPECT_EQ(d->drives[0].states[0].bytesPerSector, 65535u);
-    EXPECT_EQ(d->keys[0].atMs, kMaxTimeMs);
+    EXPECT_EQ(d->keys[0].atMs, kMaxScriptMs);
 }
 
 TEST(SimMachineJson, MissingFileIsNamed) {

@@ -233,7 +233,7 @@ DescribedDrive readDrive(const json& value, const std::string& where) {
                         "totalClusters", "bytesPerSector", "sectorsPerCluster"});
             DriveState s = d.states.empty() ? DriveState{} : d.states.back();
             s.fromMs = 0;
-            readNumber(so, "from", ew, s.fromMs, kMaxTimeMs);
+            readNumber(so, "from", ew, s.fromMs, kMaxScriptMs);
             if (i > 0 && s.fromMs <= previous)
                 fault(member(ew, "from"), "states must follow in time");
             previous = s.fromMs;
@@ -277,7 +277,7 @@ std::vector<ScriptedKey> readKeys(const json& value, const std::string& where) {
         std::string ew = element(where, i);
         const json& o = object(value[i], ew, {"at", "key"});
         ScriptedKey k;
-        readNumber(o, "at", ew, k.atMs, kMaxTimeMs);
+        readNumber(o, "at", ew, k.atMs, kMaxScriptMs);
         const json* key = find(o, "key");
         if (!key) fault(member(ew, "key"), "missing");
         if (key->is_string()) {
@@ -305,7 +305,7 @@ std::vector<ScriptedMouse> readMouseStates(const json& value, const std::string&
         std::string ew = element(where, i);
         const json& o = object(value[i], ew, {"at", "x", "y", "buttons"});
         ScriptedMouse m;
-        readNumber(o, "at", ew, m.atMs, kMaxTimeMs);
+        readNumber(o, "at", ew, m.atMs, kMaxScriptMs);
         if (const json* v = find(o, "x")) m.x = static_cast<int>(number(*v, member(ew, "x"), 639));
         if (const json* v = find(o, "y")) m.y = static_cast<int>(number(*v, member(ew, "y"), 479));
         if (const json* v = find(o, "buttons")) {
