@@ -181,6 +181,32 @@ TEST(LinuxMachine, MemoryFiguresComeFromMeminfo) {
     EXPECT_LE(allocate.bx, std::max(availableBefore, availableAfter) * 64 * 11 / 10);
 }
 
+// The calendar is the wall clock moved by the logical clock's lead or lag, whatever the wall
+// clock says: near the year 1 and the year 9999 its seconds in nanoseconds do not fit 64 bits.
+TEST(LinuxMachine, CalendarSecondIsTheWallClockMovedByTheLead) {
+    constexpr int64_t kYear1 = -62135596800;       // 0001-01-01 00:00:00 UTC
+    constexpr int64_t kYear9999End = 253402300799; // 9999-12-31 23:59:59 UTC
+    struct Case {
+        int64_t seconds, ns, lead, expected;
+    } cases[] = {
+        {1'700'000'000, 0, 0, 1'700'000'000},
+        {1'700'000'000, 950'000'000, 60'000'000, 1'700'000'001}, // ahead into the next second
+        {1'700'000'000, 50'000'000, -60'000'000, 1'699'999'999}, // behind into the one before
+        {1'700'000'000, 999'999'999, -999'999'999, 1'700'000'000},
+        {0, 0, -1, -1}, // before 1970 the second is rounded down too
+        {-1, 500'000'000, -600'000'000, -2},
+        {kYear1, 0, 0, kYear1},
+        {kYear1, 50'000'000, -100'000'000, kYear1 - 1},
+        {kYear9999End, 999'000'000, 100'000'000, kYear9999End + 1},
+        {kYear9999End, 0, 5'000'000'000, kYear9999End + 5},
+        {INT64_MAX, 999'999'999, INT64_MAX, INT64_MAX}, // held, never wrapped
+        {INT64_MIN, 0, INT64_MIN, INT64_MIN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(movedCalendarSecond(c.seconds, c.ns, c.lead), c.expected)
+            << c.seconds << " " << c.ns << " " << c.lead;
+}
+
 TEST(LinuxMachine, DosVersionIsTheKernelVersion) {
     LinuxMachine machine = headless();
     std::string release = fileText("/proc/sys/kernel/osrelease");

@@ -94,14 +94,25 @@ std::optional<uint64_t> LinuxMachine::wideExtendedMemoryK() {
     return *total > 1024 ? *total - 1024 : 0;
 }
 
+int64_t movedCalendarSecond(int64_t wallSeconds, int64_t wallNs, int64_t leadNs) {
+    // Seconds and nanoseconds apart: the wall clock's seconds in nanoseconds overflow 64 bits
+    // past the year 2262 (and before 1677).
+    constexpr int64_t kSecond = 1'000'000'000;
+    int64_t ns = wallNs % kSecond + leadNs % kSecond; // within two seconds either way
+    int64_t seconds = wallNs / kSecond + leadNs / kSecond + ns / kSecond - (ns % kSecond < 0);
+    int64_t moved = 0;
+    if (__builtin_add_overflow(wallSeconds, seconds, &moved))
+        return seconds < 0 ? INT64_MIN : INT64_MAX;
+    return moved;
+}
+
 int64_t LinuxMachine::time() {
     // The calendar follows the logical clock: the wall clock, moved by the clock's lead or lag.
     timespec wall{};
     clock_gettime(CLOCK_REALTIME, &wall);
-    int64_t wallNs = int64_t{wall.tv_sec} * 1'000'000'000 + wall.tv_nsec;
     int64_t lead =
         static_cast<int64_t>(impl_->logicalNow()) - static_cast<int64_t>(impl_->realNs());
-    return (wallNs + lead) / 1'000'000'000;
+    return movedCalendarSecond(wall.tv_sec, wall.tv_nsec, lead);
 }
 
 LocalTime LinuxMachine::localtime(int64_t seconds) {
