@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -387,6 +388,36 @@ TEST(LinuxMachine, MeminfoFigures) {
     EXPECT_EQ(memInfoK(text, "MemAvailable"), 40000000000u); // wider than 32 bits, whole
     EXPECT_EQ(memInfoK(text, "Mem"), std::nullopt);
     EXPECT_EQ(memInfoK(text, "SwapTotal"), std::nullopt);
+}
+
+// The figures the host answers with make sense whatever meminfo says: no more available than
+// there is, and nothing so large that bytes or paragraphs of it would wrap.
+TEST(LinuxMachine, MemoryFiguresHoldToTheirSense) {
+    struct Case {
+        const char* meminfo;
+        std::optional<uint64_t> totalK, availableK;
+    } cases[] = {
+        {"MemTotal: 16318652 kB\nMemAvailable: 8000000 kB\n", 16318652u, 8000000u},
+        {"MemTotal: 1000 kB\nMemAvailable: 202000 kB\n", 1000u, 1000u}, // was 20200% free
+        {"MemTotal: 16318652 kB\nMemAvailable: 18014398509481984 kB\n", 16318652u, 16318652u},
+        {"MemTotal: 16318652 kB\nMemAvailable: 18446744073709551615 kB\n", 16318652u, 16318652u},
+        {"MemTotal: 4503599627370496 kB\nMemAvailable: 5 kB\n", 4503599627370496u, 5u},
+        {"MemTotal: 4503599627370497 kB\nMemAvailable: 5 kB\n", std::nullopt, 5u},
+        {"MemAvailable: 18014398509481983 kB\n", std::nullopt, std::nullopt},
+        {"MemAvailable: 300 kB\n", std::nullopt, 300u},
+        {"MemTotal: 640 kB\nMemAvailable: x kB\n", 640u, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MemoryFigures figures = memoryFigures(c.meminfo);
+        EXPECT_EQ(figures.totalK, c.totalK) << c.meminfo;
+        EXPECT_EQ(figures.availableK, c.availableK) << c.meminfo;
+        // What the program makes of them stays whole and positive in 64 signed bits.
+        if (figures.availableK) {
+            EXPECT_LE(*figures.availableK, kLargestMemoryK);
+            EXPECT_LT(*figures.availableK * 64 * 16 + 112656,
+                      uint64_t{std::numeric_limits<int64_t>::max()});
+        }
+    }
 }
 
 TEST(LinuxMachine, BrokenMeminfoGivesNoFigure) {

@@ -58,7 +58,7 @@ void LinuxMachine::Impl::dos(Registers& regs) {
     } else if (regs.ah() == 0x48) {
         // Nothing is ever allocated: the largest block is the memory still available.
         regs.ax = kInsufficientMemory;
-        regs.bx = hostMemInfoK("MemAvailable").value_or(0) * 64; // K in paragraphs
+        regs.bx = hostMemoryFigures().availableK.value_or(0) * 64; // K in paragraphs
         regs.carry = true;
     }
 }

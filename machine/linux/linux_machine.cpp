@@ -89,7 +89,7 @@ void LinuxMachine::outport(uint16_t port, uint8_t value) {
 }
 
 std::optional<uint64_t> LinuxMachine::wideExtendedMemoryK() {
-    std::optional<uint64_t> total = hostMemInfoK("MemTotal");
+    std::optional<uint64_t> total = hostMemoryFigures().totalK;
     if (!total) return std::nullopt;
     return *total > 1024 ? *total - 1024 : 0;
 }
