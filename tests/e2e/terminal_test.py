@@ -84,6 +84,35 @@ for kind, width, height, scale in [("sixel", 1000, 800, 1), ("kitty", 1000, 800,
     screen_left(term, case)
     term.close()
 
+# --- A terminal that claims a huge size: the picture is held to a size a screen can show ------
+# (columns, rows, size in the kernel's window size, answers to the size queries)
+huge = [
+    ("sixel", 100, 40, False, (1000000, 1000000), (1000000, 1000000)),
+    ("kitty", 100, 40, False, (1000000, 1000000), (1000000, 1000000)),
+    ("sixel", 100, 40, False, (1000000, 1000000), (10, 20)),
+    ("sixel", 65535, 65535, False, None, (1000000, 1000000)),
+    ("kitty", 65535, 65535, True, None, None),
+]
+for kind, columns, rows, winsize_pixels, area, cell in huge:
+    case = "%s claiming %s, cells %s" % (kind, area or "65535 x 65535 pixels", cell)
+    start = time.monotonic()
+    term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "3000", "C"],
+                        kind=kind, columns=columns, rows=rows, width=65535 if winsize_pixels else 1000,
+                        height=65535 if winsize_pixels else 800, winsize_pixels=winsize_pixels,
+                        area_answer=area, cell_answer=cell, env=env, paint=False)
+    status = term.finish(60)
+    took = time.monotonic() - start
+    if status != 0:
+        fail("%s: exit status %d (%s)" % (case, status, term.stderr_text()[:300]))
+    if term.images < 1:
+        fail("%s: no picture" % case)
+    if took > 30:
+        fail("%s: a 3-second run took %.1f s" % (case, took))
+    # The largest picture (scale 8) is a few megabytes, not gigabytes.
+    if term.bytes_out > 64 * 1024 * 1024:
+        fail("%s: %d bytes sent" % (case, term.bytes_out))
+    term.close()
+
 # --- A terminal without graphics, one that does not answer, and no terminal at all -----------
 for kind, case in [("plain", "no graphics"), ("silent", "no answer")]:
     start = time.monotonic()
