@@ -180,7 +180,10 @@ else:
 term.close()
 
 # --- Signals: the terminal is put back however orb is stopped --------------------------------
-for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGSEGV):
+# Every signal whose default action ends the process, not only the quit and crash signals.
+for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGSEGV, signal.SIGQUIT,
+            signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGSYS,
+            signal.SIGTRAP, signal.SIGVTALRM, signal.SIGPROF, signal.SIGRTMIN):
     case = "signal %s" % sig.name
     term = FakeTerminal([orb, "--terminal", "--quit-after", "120000", "C"], env=env)
     if not term.wait(lambda: term.images >= 1, 60):
