@@ -39,6 +39,13 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
         error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return nullptr;
     }
+    // A Wayland socket named without a path lies in XDG_RUNTIME_DIR: without it there is none.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!set("DISPLAY") && !set("SDL_VIDEODRIVER") && wayland && wayland[0] != '/' &&
+        !set("XDG_RUNTIME_DIR")) {
+        error = "no display: WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not";
+        return nullptr;
+    }
     using Open = Display* (*)(const char*, std::string*);
     static Open open = nullptr;
     if (!open) {
