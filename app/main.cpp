@@ -114,29 +114,35 @@ int runDashboard(const HarnessOptions& options, const char* argv0, bool& standar
     std::unique_ptr<Display> display;
     if (!openDisplay(options, display)) return 1;
     // Both outputs are opened before the run, so a name that cannot be written is told at once.
+    // A message waits until the display is closed: a terminal's own screen would hide it.
     std::optional<SnapshotFile> snapshot;
     if (options.snapshotFile && !(snapshot = openSnapshot(*options.snapshotFile, error))) {
+        display.reset();
         std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
     }
     std::unique_ptr<FileRecorder> recorder;
     if (options.traceFile && !(recorder = openTrace(*options.traceFile, error))) {
+        display.reset();
         if (snapshot && snapshot->created) unlink(snapshot->path.c_str());
         if (quitSignal()) return interruptedStatus(quitSignal()); // no reader came
         std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
     }
 
-    std::unique_ptr<Machine> machine =
-        buildMachine(options, std::move(description), argv0, std::move(display));
-    if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
-    machine->setRecorder(recorder.get());
-
-    Graphics gfx(*machine);
-    Program program{*machine, gfx, {}, {}, {}};
-    int status = runProgram(program);
-
-    machine->setRecorder(nullptr);
+    int status = 0;
+    Framebuffer lastFrame; // the framebuffer keeps the last frame after the screen is closed
+    {
+        std::unique_ptr<Machine> machine =
+            buildMachine(options, std::move(description), argv0, std::move(display));
+        if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
+        machine->setRecorder(recorder.get());
+        Graphics gfx(*machine);
+        Program program{*machine, gfx, {}, {}, {}};
+        status = runProgram(program);
+        machine->setRecorder(nullptr);
+        lastFrame = machine->screen();
+    } // the display is closed here, before anything below is said
     std::fflush(stdout);
     // A lost trace or snapshot turns the status into 1, unless it already tells of a failure;
     // one that a signal cut short (nothing read it) gives 128 + the signal.
@@ -152,8 +158,7 @@ int runDashboard(const HarnessOptions& options, const char* argv0, bool& standar
         lost(cutShort);
         standardOutputTold = *options.traceFile == "-";
     }
-    // The framebuffer keeps the last frame after the screen is closed.
-    if (snapshot && !writeSnapshot(machine->screen(), *snapshot, error, cutShort)) {
+    if (snapshot && !writeSnapshot(lastFrame, *snapshot, error, cutShort)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         lost(cutShort);
     }
