@@ -7,8 +7,10 @@
 #include "machine/linux/host_drives.h"
 #include "machine/linux/linux_machine.h"
 #include "machine/linux/mount_table.h"
+#include "machine/quit_signals.h"
 #include "machine/sim/sim_machine.h"
 #include "output/printable_text.h"
+#include "output/standard_output.h"
 
 namespace orb {
 
@@ -38,6 +40,7 @@ int runJson(const HarnessOptions& options, const char* argv0) {
         std::string error;
         std::optional<MachineDescription> description =
             loadMachineDescription(*options.machineFile, error);
+        if (!description && quitSignal()) return interruptedStatus(quitSignal());
         if (!description) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
@@ -53,7 +56,7 @@ int runJson(const HarnessOptions& options, const char* argv0) {
     document.described = options.machineFile.has_value();
     if (!collectReport(program, letters, document)) return 1;
     if (!document.described) addHostPlaces(document);
-    std::fputs(reportJson(document).c_str(), stdout);
+    writeStandardOutput(reportJson(document));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/harness_options.h"
@@ -18,6 +19,7 @@
 #include "machine/linux/linux_machine.h"
 #include "machine/quit_signals.h"
 #include "machine/sim/sim_machine.h"
+#include "output/standard_output.h"
 
 namespace {
 
@@ -91,6 +93,78 @@ std::unique_ptr<Machine> buildMachine(const HarnessOptions& options,
     return machine;
 }
 
+// A run of the program on the machine the options ask for, with its trace and snapshot.
+// `standardOutputTold`: a failure of standard output was reported already (the trace on it).
+int runDashboard(const HarnessOptions& options, const char* argv0, bool& standardOutputTold) {
+    // Every input is read before any output is opened, so no output can destroy one.
+    std::string error;
+    std::optional<MachineDescription> description;
+    if (options.machineFile) {
+        description = loadMachineDescription(*options.machineFile, error);
+        if (!description && quitSignal()) return interruptedStatus(quitSignal());
+        if (!description) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kUsageError;
+        }
+    }
+    if (std::optional<std::string> refused = checkOutputFiles(options)) {
+        std::fprintf(stderr, "%s\n", refused->c_str());
+        return kUsageError;
+    }
+    std::unique_ptr<Display> display;
+    if (!openDisplay(options, display)) return 1;
+    // Both outputs are opened before the run, so a name that cannot be written is told at once.
+    // A message waits until the display is closed: a terminal's own screen would hide it.
+    std::optional<SnapshotFile> snapshot;
+    if (options.snapshotFile && !(snapshot = openSnapshot(*options.snapshotFile, error))) {
+        display.reset();
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kUsageError;
+    }
+    std::unique_ptr<FileRecorder> recorder;
+    if (options.traceFile && !(recorder = openTrace(*options.traceFile, error))) {
+        display.reset();
+        if (snapshot && snapshot->created) unlink(snapshot->path.c_str());
+        if (quitSignal()) return interruptedStatus(quitSignal()); // no reader came
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kUsageError;
+    }
+
+    int status = 0;
+    Framebuffer lastFrame; // the framebuffer keeps the last frame after the screen is closed
+    {
+        std::unique_ptr<Machine> machine =
+            buildMachine(options, std::move(description), argv0, std::move(display));
+        if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
+        machine->setRecorder(recorder.get());
+        Graphics gfx(*machine);
+        Program program{*machine, gfx, {}, {}, {}};
+        status = runProgram(program);
+        machine->setRecorder(nullptr);
+        lastFrame = machine->screen();
+    } // the display is closed here, before anything below is said
+    std::fflush(stdout);
+    // A lost trace or snapshot turns the status into 1, unless it already tells of a failure;
+    // one that a signal cut short (nothing read it) gives 128 + the signal.
+    auto lost = [&status](bool cutShort) {
+        if (cutShort)
+            status = interruptedStatus(quitSignal());
+        else if (status == 0 || status > 128)
+            status = 1;
+    };
+    bool cutShort = false;
+    if (recorder && !finishTrace(*recorder, *options.traceFile, error, cutShort)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        lost(cutShort);
+        standardOutputTold = *options.traceFile == "-";
+    }
+    if (snapshot && !writeSnapshot(lastFrame, *snapshot, error, cutShort)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        lost(cutShort);
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,62 +177,20 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     const HarnessOptions& options = *parsed;
-    if (options.help) {
-        std::fputs(harnessUsage().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("orb %s\n", ORB_VERSION);
-        return 0;
-    }
-    if (options.json) return runJson(options, argv[0]);
-    if (options.drives) {
-        std::fputs(describeDrives(hostDrives()).c_str(), stdout);
-        return 0;
-    }
-
-    // Every input is read before any output is opened, so no output can destroy one.
-    std::optional<MachineDescription> description;
-    if (options.machineFile) {
-        description = loadMachineDescription(*options.machineFile, error);
-        if (!description) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return kUsageError;
-        }
-    }
-    if (std::optional<std::string> refused = checkOutputFiles(options)) {
-        std::fprintf(stderr, "%s\n", refused->c_str());
-        return kUsageError;
-    }
-    std::unique_ptr<Display> display;
-    if (!openDisplay(options, display)) return 1;
-    std::unique_ptr<FileRecorder> recorder;
-    if (options.traceFile) {
-        recorder = openTrace(*options.traceFile, error);
-        if (!recorder) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return kUsageError;
-        }
-    }
-
-    std::unique_ptr<Machine> machine =
-        buildMachine(options, std::move(description), argv[0], std::move(display));
-    if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
-    machine->setRecorder(recorder.get());
-
-    Graphics gfx(*machine);
-    Program program{*machine, gfx, {}, {}, {}};
-    int status = runProgram(program);
-
-    machine->setRecorder(nullptr);
-    std::fflush(stdout);
-    // A lost trace or snapshot turns the status into 1, unless it already tells of a failure.
-    if (recorder && !finishTrace(*recorder, *options.traceFile, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        if (status == 0 || status > 128) status = 1;
-    }
-    // The framebuffer keeps the last frame after the screen is closed.
-    if (options.snapshotFile && !writeSnapshot(machine->screen(), *options.snapshotFile, error)) {
+    int status = 0;
+    bool standardOutputTold = false;
+    if (options.help)
+        writeStandardOutput(harnessUsage());
+    else if (options.version)
+        writeStandardOutput(std::string("orb ") + ORB_VERSION + "\n");
+    else if (options.json)
+        status = runJson(options, argv[0]);
+    else if (options.drives)
+        writeStandardOutput(describeDrives(hostDrives()));
+    else
+        status = runDashboard(options, argv[0], standardOutputTold);
+    // Standard output is checked like every other output: what was written to it must arrive.
+    if (!standardOutputTold && !finishStandardOutput(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         if (status == 0 || status > 128) status = 1;
     }

@@ -1,13 +1,20 @@
 #include "app/output_files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "display/display.h"
+#include "machine/quit_signals.h"
+#include "output/bounded_write.h"
 #include "output/png.h"
+#include "output/standard_output.h"
 
 namespace orb {
 
@@ -31,12 +38,26 @@ bool sameFile(const std::optional<FileId>& a, const std::optional<FileId>& b) {
     return a && b && a->device == b->device && a->inode == b->inode && !a->characterDevice;
 }
 
-// Where a file that does not exist yet would be made: its directory's real path and its name.
-std::string newFileName(const std::string& path) {
+std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// Where a file that does not exist yet would be made: the symbolic links on the way followed
+// (a dangling link names the file it would make), then its directory's real path and its name.
+std::string newFileName(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) { // as many as the kernel follows
+        char target[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) break;
+        std::string next(target, static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        path =
+            next[0] == '/' || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+    }
+    size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char* real = realpath(dir.c_str(), nullptr);
+    char* real = realpath(directoryOf(path).c_str(), nullptr);
     if (!real) return path;
     std::string out = std::string(real) + "/" + name;
     free(real);
@@ -47,24 +68,41 @@ std::string traceName(const std::string& path) {
     return path == "-" ? "'-' (standard output)" : "'" + path + "'";
 }
 
+// What an output must never overwrite, with the words that name it.
+struct Protected {
+    std::optional<FileId> id;
+    std::string what;
+};
+
+std::vector<Protected> protectedFiles(const HarnessOptions& options) {
+    std::vector<Protected> files;
+    if (options.machineFile) files.push_back({fileId(*options.machineFile), "the machine file"});
+    // The running binary (a trace over it would only fail, but an installed one would be lost)
+    // and the window module, which a write would wreck under the running program.
+    files.push_back({fileId("/proc/self/exe"), "the orb program itself"});
+    for (const std::string& module : windowModulePaths())
+        files.push_back({fileId(module), "orb's window module"});
+    return files;
+}
+
 } // namespace
 
 std::optional<std::string> checkOutputFiles(const HarnessOptions& options) {
     if (options.snapshotFile && *options.snapshotFile == "-")
         return std::string("orb: --snapshot -: the PNG is not written to standard output; "
                            "name a file");
-    std::optional<FileId> machine;
-    if (options.machineFile) machine = fileId(*options.machineFile);
     std::optional<FileId> trace, snapshot;
     if (options.traceFile) trace = fileId(*options.traceFile);
     if (options.snapshotFile) snapshot = fileId(*options.snapshotFile);
-    if (sameFile(trace, machine))
-        return "orb: the trace file " + traceName(*options.traceFile) +
-               " is the machine file; it would be overwritten";
-    if (sameFile(snapshot, machine))
-        return "orb: the snapshot file '" + *options.snapshotFile +
-               "' is the machine file; it would be overwritten";
-    // Two names of one file that does not exist yet ("x" and "./x").
+    for (const Protected& file : protectedFiles(options)) {
+        if (sameFile(trace, file.id))
+            return "orb: the trace file " + traceName(*options.traceFile) + " is " + file.what +
+                   "; it would be overwritten";
+        if (sameFile(snapshot, file.id))
+            return "orb: the snapshot file '" + *options.snapshotFile + "' is " + file.what +
+                   "; it would be overwritten";
+    }
+    // Two names of one file that does not exist yet ("x" and "./x", or a link to "x").
     bool sameNew = options.traceFile && options.snapshotFile && !trace && !snapshot &&
                    *options.traceFile != "-" &&
                    newFileName(*options.traceFile) == newFileName(*options.snapshotFile);
@@ -75,26 +113,93 @@ std::optional<std::string> checkOutputFiles(const HarnessOptions& options) {
 }
 
 std::unique_ptr<FileRecorder> openTrace(const std::string& path, std::string& error) {
-    if (path == "-") return std::make_unique<FileRecorder>(STDOUT_FILENO, false);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "orb: cannot write trace file " + traceName(path) + ": " + std::strerror(errno);
-        return nullptr;
+    std::unique_ptr<FileRecorder> recorder;
+    if (path == "-") {
+        recorder = std::make_unique<FileRecorder>(STDOUT_FILENO, false);
+    } else {
+        int fd = -1;
+        while ((fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0 &&
+               errno == EINTR && !quitSignal()) {
+        }
+        if (fd < 0) {
+            if (errno != EINTR)
+                error =
+                    "orb: cannot write trace file " + traceName(path) + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        recorder = std::make_unique<FileRecorder>(fd, true);
     }
-    return std::make_unique<FileRecorder>(fd, true);
+    recorder->giveUpWhen([] { return quitSignal() != 0; });
+    return recorder;
 }
 
-bool finishTrace(FileRecorder& recorder, const std::string& path, std::string& error) {
+bool finishTrace(FileRecorder& recorder, const std::string& path, std::string& error,
+                 bool& cutShort) {
     int failure = recorder.finish();
+    cutShort = failure == EINTR && quitSignal();
     if (failure == 0) return true;
-    error = "orb: cannot write trace file " + traceName(path) + ": " + std::strerror(failure);
+    error = cutShort
+                ? "orb: trace file " + traceName(path) +
+                      " is cut short: nothing read it after the signal"
+                : "orb: cannot write trace file " + traceName(path) + ": " + std::strerror(failure);
     return false;
 }
 
-bool writeSnapshot(const Framebuffer& frame, const std::string& path, std::string& error) {
-    std::string cause;
-    if (writePng(frame, path, cause)) return true;
-    error = "orb: cannot write snapshot '" + path + "': " + cause;
+std::optional<SnapshotFile> openSnapshot(const std::string& path, std::string& error) {
+    SnapshotFile file{path, -1, false};
+    // Not emptied yet, and never waiting: a FIFO without a reader is opened again at the end.
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    file.fd = open(path.c_str(), flags);
+    if (file.fd < 0 && errno == ENOENT) {
+        file.fd = open(path.c_str(), flags | O_CREAT, 0666); // a dangling link makes its file
+        file.created = file.fd >= 0;
+    }
+    if (file.fd < 0 && errno == ENXIO) return file;
+    if (file.fd < 0) {
+        error = "orb: cannot write snapshot '" + path + "': " + std::strerror(errno);
+        return std::nullopt;
+    }
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+bool writeSnapshot(const Framebuffer& frame, SnapshotFile& file, std::string& error,
+                   bool& cutShort) {
+    cutShort = false;
+    std::string bytes, cause;
+    int failure = 0;
+    if (!encodePng(frame, bytes, cause)) {
+        failure = -1;
+    } else if (file.fd < 0) {
+        // A FIFO: wait for its reader now, unless the run was ended by a signal already.
+        int flags = O_WRONLY | O_CLOEXEC | (quitSignal() ? O_NONBLOCK : 0);
+        while ((file.fd = open(file.path.c_str(), flags)) < 0 && errno == EINTR && !quitSignal()) {
+        }
+        if (file.fd < 0) failure = errno;
+    } else {
+        struct stat st {};
+        // Emptied only now: a file of its own, not a device or a pipe.
+        if (fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            (ftruncate(file.fd, 0) != 0 || lseek(file.fd, 0, SEEK_SET) != 0))
+            failure = errno;
+    }
+    if (failure == 0) failure = writeAllBounded(file.fd, bytes, [] { return quitSignal() != 0; });
+    if (file.fd >= 0 && close(file.fd) != 0 && failure == 0) failure = errno;
+    file.fd = -1;
+    if (failure == 0) return true;
+    if (file.created) unlink(file.path.c_str());
+    cutShort = failure == EINTR && quitSignal();
+    error = "orb: cannot write snapshot '" + file.path + "': " +
+            (failure < 0 ? cause
+             : cutShort  ? "nothing read it after the signal"
+                         : std::string(std::strerror(failure)));
+    return false;
+}
+
+bool finishStandardOutput(std::string& error) {
+    int failure = finishStandardOutputWrites();
+    if (failure == 0) return true;
+    error = std::string("orb: cannot write standard output: ") + std::strerror(failure);
     return false;
 }
 

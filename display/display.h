@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/framebuffer.h"
 
@@ -50,5 +51,9 @@ inline constexpr const char* kSnapshotHint = "--headless --quit-after 500 --snap
 // A window (SDL2) with integer scaling, 640 x 350 shown at 4:3. Returns nullptr (and sets
 // `error`) when no window can be opened.
 std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string& error);
+
+// Where the window module may lie, in the order it is looked for: beside the binary (the build
+// tree), then in lib/orb/ (installed).
+std::vector<std::string> windowModulePaths();
 
 } // namespace orb

@@ -46,9 +46,14 @@ inline constexpr uint32_t kTimerHz = 1193180;
 // (bit 21).
 inline constexpr uint32_t kAlignmentCheck = 0x40000;
 inline constexpr uint32_t kIdentification = 0x200000;
-// The longest time a run can be given (--quit-after, scripted times), about 31 years: small
-// enough that no sum of such times, nor their count in nanoseconds on the host, can overflow.
+// The longest time a run can be given (--quit-after), about 31 years: small enough that no sum of
+// such times, nor their count in nanoseconds on the host, can overflow.
 inline constexpr uint64_t kMaxTimeMs = 1'000'000'000'000;
+// The latest time a machine file can script (a key, a mouse state, a drive's state): one hour.
+// A headless described run ends a minute after its last scripted input, so a run that its file
+// alone ends lasts at most 61 minutes of virtual time (well under a second, some 15 MB of trace);
+// --quit-after can ask for more.
+inline constexpr uint64_t kMaxScriptMs = 3'600'000;
 
 // Everything the program asks of the PC it runs on: DOS, the BIOS, the mouse driver, the
 // multiplex interrupt, ports, the processor's own features and the compiler's run-time helpers.

@@ -37,4 +37,8 @@ int quitSignalStatus(int signal) {
     return signal == SIGINT ? 0 : 128 + signal;
 }
 
+int interruptedStatus(int signal) {
+    return 128 + signal;
+}
+
 } // namespace orb

@@ -15,4 +15,9 @@ int quitSignal();
 // ordinary way out), 128 + the signal number for the others.
 int quitSignalStatus(int signal);
 
+// The exit status when `signal` stopped ORB before its run began (a machine file or an output
+// still waiting for the other end of a FIFO) or cut an output short: 128 + the signal number,
+// for SIGINT too, since what was asked for was not done.
+int interruptedStatus(int signal);
+
 } // namespace orb

@@ -4,19 +4,21 @@
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
+
+#include "output/bounded_write.h"
 
 namespace orb {
 
 namespace {
 
-struct FileCloser {
-    std::FILE* f;
-    ~FileCloser() {
-        if (f) std::fclose(f);
-    }
+// An image ready for libpng: its size, colour type (palette or RGBA) and rows.
+struct PngImage {
+    int width, height, colourType;
+    png_bytepp rows;
 };
 
 void onError(png_structp png, png_const_charp message) {
@@ -27,14 +29,15 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-// An image ready for libpng: its size, colour type (palette or RGBA) and rows.
-struct PngImage {
-    int width, height, colourType;
-    png_bytepp rows;
-};
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), size);
+}
 
-// Kept apart from writeFile so that no C++ object with a destructor lives across the setjmp.
-bool writeRows(std::FILE* file, const PngImage& image, std::string& error) {
+void flushNothing(png_structp) {}
+
+// Kept apart from the callers so that no C++ object with a destructor lives across the setjmp.
+bool writeRows(std::string* bytes, const PngImage& image, std::string& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
     if (!png) {
         error = "cannot create the PNG writer";
@@ -50,7 +53,7 @@ bool writeRows(std::FILE* file, const PngImage& image, std::string& error) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, bytes, appendBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, image.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -69,30 +72,18 @@ bool writeRows(std::FILE* file, const PngImage& image, std::string& error) {
     return true;
 }
 
-bool writeFile(const std::string& path, const PngImage& image, std::string& error) {
-    FileCloser file{std::fopen(path.c_str(), "wb")};
-    if (!file.f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    errno = 0;
-    if (!writeRows(file.f, image, error)) {
-        // The writer's own "Write Error" says less than the system's cause.
-        if (std::ferror(file.f) && errno != 0) error = std::strerror(errno);
-        return false;
-    }
-    int closed = std::fclose(file.f);
-    file.f = nullptr;
-    if (closed != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
+// Writes the encoded bytes to `path`; false with `error` set to the cause.
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int failure = fd < 0 ? errno : writeAllBounded(fd, bytes, {});
+    if (fd >= 0 && close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) error = std::strerror(failure);
+    return failure == 0;
 }
 
 } // namespace
 
-bool writePng(const Framebuffer& frame, const std::string& path, std::string& error) {
+bool encodePng(const Framebuffer& frame, std::string& bytes, std::string& error) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
         error = "empty frame";
@@ -107,7 +98,14 @@ bool writePng(const Framebuffer& frame, const std::string& path, std::string& er
     std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
     for (int y = 0; y < frame.height; ++y)
         rows[y] = indices.data() + static_cast<size_t>(y) * frame.width;
-    return writeFile(path, {frame.width, frame.height, PNG_COLOR_TYPE_PALETTE, rows.data()}, error);
+    bytes.clear();
+    return writeRows(&bytes, {frame.width, frame.height, PNG_COLOR_TYPE_PALETTE, rows.data()},
+                     error);
+}
+
+bool writePng(const Framebuffer& frame, const std::string& path, std::string& error) {
+    std::string bytes;
+    return encodePng(frame, bytes, error) && writeBytes(path, bytes, error);
 }
 
 bool writeArgbPng(int width, int height, const std::vector<uint32_t>& argb, const std::string& path,
@@ -116,15 +114,17 @@ bool writeArgbPng(int width, int height, const std::vector<uint32_t>& argb, cons
         error = "empty image";
         return false;
     }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
         for (int shift : {16, 8, 0, 24}) // R, G, B, then alpha
-            bytes.push_back(static_cast<uint8_t>(argb[i] >> shift));
+            pixels.push_back(static_cast<uint8_t>(argb[i] >> shift));
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[y] = bytes.data() + static_cast<size_t>(y) * width * 4;
-    return writeFile(path, {width, height, PNG_COLOR_TYPE_RGBA, rows.data()}, error);
+        rows[y] = pixels.data() + static_cast<size_t>(y) * width * 4;
+    std::string bytes;
+    return writeRows(&bytes, {width, height, PNG_COLOR_TYPE_RGBA, rows.data()}, error) &&
+           writeBytes(path, bytes, error);
 }
 
 } // namespace orb

@@ -1,9 +1,14 @@
 #include "output/trace_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "output/bounded_write.h"
 
 namespace orb {
 
@@ -27,6 +32,11 @@ void appendNumber(std::string& out, uint64_t value) {
 }
 
 } // namespace
+
+FileRecorder::FileRecorder(int fd, bool owned) : fd_(fd), owned_(owned) {
+    struct stat st {};
+    pipe_ = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
 
 FileRecorder::~FileRecorder() {
     finish();
@@ -86,16 +96,18 @@ void FileRecorder::beforeBlocking(uint64_t ms) {
 
 void FileRecorder::writeOut() {
     lastWriteMs_ = coarseMs();
-    size_t done = 0;
-    while (done < buffer_.size() && error_ == 0) {
-        ssize_t wrote = write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0)
-            error_ = errno;
-        else if (wrote == 0)
-            error_ = EIO;
-        else
-            done += static_cast<size_t>(wrote);
+    std::string_view rest = buffer_;
+    while (!rest.empty() && error_ == 0) {
+        // A pipe takes a write of at most PIPE_BUF bytes whole or not at all: in pieces of whole
+        // lines, a reader that stops reading (or a signal) never leaves half a line behind.
+        size_t piece = rest.size();
+        if (pipe_ && piece > PIPE_BUF) {
+            size_t lineEnd = rest.rfind('\n', PIPE_BUF - 1);
+            if (lineEnd == std::string_view::npos) lineEnd = rest.find('\n'); // a long line
+            piece = lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1;
+        }
+        error_ = writeAllBounded(fd_, rest.substr(0, piece), givingUp_);
+        rest.remove_prefix(std::min(piece, rest.size()));
     }
     buffer_.clear();
 }

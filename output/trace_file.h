@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,10 @@ namespace orb {
 class FileRecorder : public Recorder {
   public:
     // `fd` is closed by finish() when `owned` (not for standard output).
-    FileRecorder(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    FileRecorder(int fd, bool owned);
+    // Once `givingUp` is true (a quit signal came), a reader that takes nothing ends the trace
+    // as a failed write with EINTR (see writeAllBounded) instead of holding the run.
+    void giveUpWhen(std::function<bool()> givingUp) { givingUp_ = std::move(givingUp); }
     ~FileRecorder() override;
     void record(uint64_t ms, std::string_view line) override;
     bool failed() const override { return error_ != 0; }
@@ -32,6 +36,8 @@ class FileRecorder : public Recorder {
 
     int fd_;
     bool owned_;
+    bool pipe_ = false; // a pipe or FIFO: written in whole lines that it takes at once
+    std::function<bool()> givingUp_;
     bool finished_ = false;
     int error_ = 0;
     std::string buffer_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -179,6 +180,32 @@ TEST(LinuxMachine, MemoryFiguresComeFromMeminfo) {
     // In paragraphs of 16 bytes, whole: no 16-bit wrap.
     EXPECT_GE(allocate.bx, std::min(availableBefore, availableAfter) * 64 * 9 / 10);
     EXPECT_LE(allocate.bx, std::max(availableBefore, availableAfter) * 64 * 11 / 10);
+}
+
+// The calendar is the wall clock moved by the logical clock's lead or lag, whatever the wall
+// clock says: near the year 1 and the year 9999 its seconds in nanoseconds do not fit 64 bits.
+TEST(LinuxMachine, CalendarSecondIsTheWallClockMovedByTheLead) {
+    constexpr int64_t kYear1 = -62135596800;       // 0001-01-01 00:00:00 UTC
+    constexpr int64_t kYear9999End = 253402300799; // 9999-12-31 23:59:59 UTC
+    struct Case {
+        int64_t seconds, ns, lead, expected;
+    } cases[] = {
+        {1'700'000'000, 0, 0, 1'700'000'000},
+        {1'700'000'000, 950'000'000, 60'000'000, 1'700'000'001}, // ahead into the next second
+        {1'700'000'000, 50'000'000, -60'000'000, 1'699'999'999}, // behind into the one before
+        {1'700'000'000, 999'999'999, -999'999'999, 1'700'000'000},
+        {0, 0, -1, -1}, // before 1970 the second is rounded down too
+        {-1, 500'000'000, -600'000'000, -2},
+        {kYear1, 0, 0, kYear1},
+        {kYear1, 50'000'000, -100'000'000, kYear1 - 1},
+        {kYear9999End, 999'000'000, 100'000'000, kYear9999End + 1},
+        {kYear9999End, 0, 5'000'000'000, kYear9999End + 5},
+        {INT64_MAX, 999'999'999, INT64_MAX, INT64_MAX}, // held, never wrapped
+        {INT64_MIN, 0, INT64_MIN, INT64_MIN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(movedCalendarSecond(c.seconds, c.ns, c.lead), c.expected)
+            << c.seconds << " " << c.ns << " " << c.lead;
 }
 
 TEST(LinuxMachine, DosVersionIsTheKernelVersion) {
@@ -361,6 +388,36 @@ TEST(LinuxMachine, MeminfoFigures) {
     EXPECT_EQ(memInfoK(text, "MemAvailable"), 40000000000u); // wider than 32 bits, whole
     EXPECT_EQ(memInfoK(text, "Mem"), std::nullopt);
     EXPECT_EQ(memInfoK(text, "SwapTotal"), std::nullopt);
+}
+
+// The figures the host answers with make sense whatever meminfo says: no more available than
+// there is, and nothing so large that bytes or paragraphs of it would wrap.
+TEST(LinuxMachine, MemoryFiguresHoldToTheirSense) {
+    struct Case {
+        const char* meminfo;
+        std::optional<uint64_t> totalK, availableK;
+    } cases[] = {
+        {"MemTotal: 16318652 kB\nMemAvailable: 8000000 kB\n", 16318652u, 8000000u},
+        {"MemTotal: 1000 kB\nMemAvailable: 202000 kB\n", 1000u, 1000u}, // was 20200% free
+        {"MemTotal: 16318652 kB\nMemAvailable: 18014398509481984 kB\n", 16318652u, 16318652u},
+        {"MemTotal: 16318652 kB\nMemAvailable: 18446744073709551615 kB\n", 16318652u, 16318652u},
+        {"MemTotal: 4503599627370496 kB\nMemAvailable: 5 kB\n", 4503599627370496u, 5u},
+        {"MemTotal: 4503599627370497 kB\nMemAvailable: 5 kB\n", std::nullopt, 5u},
+        {"MemAvailable: 18014398509481983 kB\n", std::nullopt, std::nullopt},
+        {"MemAvailable: 300 kB\n", std::nullopt, 300u},
+        {"MemTotal: 640 kB\nMemAvailable: x kB\n", 640u, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MemoryFigures figures = memoryFigures(c.meminfo);
+        EXPECT_EQ(figures.totalK, c.totalK) << c.meminfo;
+        EXPECT_EQ(figures.availableK, c.availableK) << c.meminfo;
+        // What the program makes of them stays whole and positive in 64 signed bits.
+        if (figures.availableK) {
+            EXPECT_LE(*figures.availableK, kLargestMemoryK);
+            EXPECT_LT(*figures.availableK * 64 * 16 + 112656,
+                      uint64_t{std::numeric_limits<int64_t>::max()});
+        }
+    }
 }
 
 TEST(LinuxMachine, BrokenMeminfoGivesNoFigure) {

@@ -164,6 +164,53 @@ TEST(MountTable, BrokenTextGivesOnlyWholeLines) {
     }
 }
 
+// Which mount points may only be looked at from a child process: those of a network, FUSE or
+// automount filesystem, whatever its source claims, and everything mounted beneath one.
+TEST(MountTable, MountsReachedThroughAServerThatMayNotAnswerAreMarked) {
+    const char* text =
+        "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+        "30 21 0:60 / /mnt/fuse rw - fuse.deadfs /dev/fake rw\n"     // FUSE naming a device
+        "31 21 0:60 /sub /srv/bound rw - fuse.deadfs /dev/fake rw\n" // a bind of a folder of it
+        "32 30 8:3 / /mnt/fuse/disk rw - ext4 /dev/sda3 rw\n"        // a disk mounted inside it
+        "33 32 8:3 /x /mnt/fuse/disk/y rw - ext4 /dev/sda3 rw\n"     // two levels beneath
+        "34 21 0:61 / /mnt/nas rw - nfs4 nas:/export rw\n"
+        "35 21 0:62 / /net rw - autofs systemd-1 rw\n"
+        "36 21 0:63 / /media/ntfs rw - fuseblk /dev/sdb1 rw\n"
+        "37 21 8:3 / /home rw - ext4 /dev/sda3 rw\n"
+        "38 40 8:4 / /orphan rw - ext4 /dev/sda4 rw\n" // its parent is not in this namespace
+        "41 42 8:5 / /loop-a rw - ext4 /dev/sda5 rw\n" // a broken table: two mounts on each other
+        "42 41 8:6 / /loop-b rw - ext4 /dev/sda6 rw\n"
+        "43 43 0:64 / /self rw - fuse.x x rw\n"; // on itself
+    std::vector<std::pair<std::string, bool>> got;
+    for (const MountEntry& m : parseMountInfo(text))
+        got.emplace_back(m.mountPoint, m.mayHang);
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"/", false},
+        {"/mnt/fuse", true},
+        {"/srv/bound", true},
+        {"/mnt/fuse/disk", true},
+        {"/mnt/fuse/disk/y", true},
+        {"/mnt/nas", true},
+        {"/net", true},
+        {"/media/ntfs", true},
+        {"/home", false},
+        {"/orphan", false},
+        {"/loop-a", false},
+        {"/loop-b", false},
+        {"/self", true},
+    };
+    EXPECT_EQ(got, expected);
+    // The drives keep the mark: their free space is asked from a child.
+    std::vector<std::pair<std::string, bool>> drives;
+    for (const HostDrive& d : assignDrives(parseMountInfo(text), {}, {}))
+        drives.emplace_back(d.mountPoint, d.mayHang);
+    const std::vector<std::pair<std::string, bool>> expectedDrives = {
+        {"/", false},          {"/mnt/fuse", true}, {"/mnt/fuse/disk", true}, {"/mnt/nas", true},
+        {"/media/ntfs", true}, {"/orphan", false},  {"/loop-a", false},       {"/loop-b", false},
+    };
+    EXPECT_EQ(drives, expectedDrives);
+}
+
 TEST(MountTable, LettersStayWhileMountsComeAndGo) {
     std::vector<HostDrive> first =
         assignDrives(parseMountInfo(kDesktop), {}, {"/dev/sr0", "/dev/sr1"});

@@ -694,13 +694,15 @@ TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
          "x.json: memory.largestBlockParagraphs: expected a number from 0 to 65535"},
         {R"({"memory": {"baseMemoryK": 4294967296}})",
          "x.json: memory.baseMemoryK: expected a number from 0 to 65535"},
-        // Times stop short of any overflow of the clock or of the end that follows them.
+        // Scripted times end within the hour, so a run its file alone ends stays short.
         {R"({"keys": [{"at": 18446744073709521616, "key": 27}]})",
-         "x.json: keys[0].at: expected a number from 0 to 1000000000000"},
-        {R"({"mouseStates": [{"at": 1000000000001}]})",
-         "x.json: mouseStates[0].at: expected a number from 0 to 1000000000000"},
-        {R"({"drives": [{"letter": "A", "states": [{"from": 0}, {"from": "0xFFFFFFFFFFFF"}]}]})",
-         "x.json: drives[0].states[1].from: expected a number from 0 to 1000000000000"},
+         "x.json: keys[0].at: expected a number from 0 to 3600000"},
+        {R"({"keys": [{"at": 1000000000000, "key": 27}]})",
+         "x.json: keys[0].at: expected a number from 0 to 3600000"},
+        {R"({"mouseStates": [{"at": 3600001}]})",
+         "x.json: mouseStates[0].at: expected a number from 0 to 3600000"},
+        {R"({"drives": [{"letter": "A", "states": [{"from": 0}, {"from": "0x36EE81"}]}]})",
+         "x.json: drives[0].states[1].from: expected a number from 0 to 3600000"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -710,20 +712,63 @@ TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
     }
 }
 
+// A list, or an object, longer than any machine file needs is refused as soon as the parse
+// reaches its first entry too many; one of the largest length is read whole.
+TEST(SimMachineJson, ListsAndObjectsHoldAtMostTheirCap) {
+    auto list = [](const std::string& entry, size_t count) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + entry;
+        return text + "]";
+    };
+    auto members = [](size_t count) {
+        std::string text = "{";
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 0";
+        return text + "}";
+    };
+    const std::string tooMany = "more than " + std::to_string(kMaxListEntries) + " entries";
+    struct Case {
+        std::string json, message;
+    } cases[] = {
+        {"{\"keys\": " + list("{}", kMaxListEntries + 1) + "}", "x.json: keys: " + tooMany},
+        {"{\"mouseStates\": " + list("{\"at\": 1}", kMaxListEntries + 1) + "}",
+         "x.json: mouseStates: " + tooMany},
+        {"{\"drives\": [{\"letter\": \"C\", \"states\": " + list("{}", kMaxListEntries + 1) + "}]}",
+         "x.json: drives[0].states: " + tooMany},
+        {"{\"name\": [" + list("0", kMaxListEntries + 1) + "]}", "x.json: name[0]: " + tooMany},
+        {"{\"processor\": " + members(kMaxListEntries + 1) + "}", "x.json: processor: " + tooMany},
+        {list("{}", kMaxListEntries + 1), "x.json: " + tooMany},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseMachineDescription(c.json, "x.json", error)) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+    std::string keys = "{\"keys\": [";
+    for (size_t i = 0; i < kMaxListEntries; ++i)
+        keys += (i ? ",{\"at\": " : "{\"at\": ") + std::to_string(i) + ", \"key\": \"x\"}";
+    std::string error;
+    std::optional<MachineDescription> d = parseMachineDescription(keys + "]}", "x.json", error);
+    ASSERT_TRUE(d) << error;
+    ASSERT_EQ(d->keys.size(), kMaxListEntries);
+    EXPECT_EQ(d->keys.back().atMs, kMaxListEntries - 1);
+}
+
 TEST(SimMachineJson, LargestValuesAreTaken) {
     const char* text = R"({
       "memory": {"largestBlockParagraphs": 65535, "baseMemoryK": "0xFFFF"},
       "drives": [{"letter": "C", "availableClusters": 65535, "totalClusters": 65535,
                   "bytesPerSector": 65535, "sectorsPerCluster": 65535}],
-      "keys": [{"at": 1000000000000, "key": 27}],
-      "mouseStates": [{"at": 1000000000000}]
+      "keys": [{"at": 3600000, "key": 27}],
+      "mouseStates": [{"at": 3600000}]
     })";
     std::string error;
     auto d = parseMachineDescription(text, "t.json", error);
     ASSERT_TRUE(d) << error;
     EXPECT_EQ(d->memory.largestBlockParagraphs, 65535u);
     EXPECT_EQ(d->drives[0].states[0].bytesPerSector, 65535u);
-    EXPECT_EQ(d->keys[0].atMs, kMaxTimeMs);
+    EXPECT_EQ(d->keys[0].atMs, kMaxScriptMs);
 }
 
 TEST(SimMachineJson, MissingFileIsNamed) {

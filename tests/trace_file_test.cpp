@@ -60,5 +60,28 @@ TEST(TraceFile, AFailedWriteIsKeptAndStopsTheTrace) {
     EXPECT_EQ(recorder.finish(), ENOSPC); // asked again, the same answer; closed once
 }
 
+// Once the run is ending, a reader that takes nothing ends the trace instead of holding the
+// program: what the pipe holds is whole lines, and the failure says why.
+TEST(TraceFile, GivesUpOnAReaderThatTakesNothingOnceTheRunEnds) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FileRecorder recorder(fds[1], true);
+    recorder.giveUpWhen([] { return true; });
+    for (int i = 0; i < 20000 && !recorder.failed(); ++i)
+        recorder.record(static_cast<uint64_t>(i), "outtextxy 10 20 \"a line of some length\"");
+    EXPECT_TRUE(recorder.failed());
+    EXPECT_EQ(recorder.finish(), EINTR);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    std::string got = readAll(fds[0]);
+    close(fds[0]);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), '\n');
+    size_t start = 0;
+    for (size_t end; (end = got.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_NE(got.substr(start, end - start).find(" outtextxy 10 20 \"a line of some length\""),
+                  std::string::npos)
+            << got.substr(start, end - start);
+}
+
 } // namespace
 } // namespace orb

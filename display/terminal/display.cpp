@@ -30,6 +30,12 @@ constexpr int kEscapeMs = 100;
 constexpr int kAnswerMs = 1500;
 // Band images the kitty terminal keeps before a whole frame replaces them all.
 constexpr size_t kMostBands = 48;
+// The largest enlargement: 5120 x 3840, more than a terminal on an 8K screen (7680 x 4320) shows
+// whole. A terminal may report any size; the picture never grows past this.
+constexpr int kLargestScale = 8;
+// A size in pixels is held to what the kernel's window size can carry; the answers to our
+// queries may say anything.
+constexpr int kLargestPixels = 65535;
 
 // The alternate screen, the cursor hidden, mouse reports of presses and releases with SGR
 // coordinates, in pixels where the terminal offers that.
@@ -71,7 +77,12 @@ struct Geometry {
 // The size from the kernel's window size, with the answers to the queries where it has no
 // pixel sizes.
 Geometry readGeometry(int fd, const Geometry& answered) {
+    auto held = [](int pixels) { return std::clamp(pixels, 0, kLargestPixels); };
     Geometry g = answered;
+    g.areaWidth = held(g.areaWidth);
+    g.areaHeight = held(g.areaHeight);
+    g.cellWidth = held(g.cellWidth);
+    g.cellHeight = held(g.cellHeight);
     winsize ws{};
     if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         g.columns = ws.ws_col;
@@ -88,8 +99,10 @@ Geometry readGeometry(int fd, const Geometry& answered) {
         g.cellHeight = g.areaHeight / g.rows;
     }
     if (g.areaWidth == 0 && g.cellWidth > 0) {
-        g.areaWidth = g.cellWidth * g.columns;
-        g.areaHeight = g.cellHeight * g.rows;
+        g.areaWidth = held(
+            static_cast<int>(std::min<int64_t>(int64_t{g.cellWidth} * g.columns, kLargestPixels)));
+        g.areaHeight = held(
+            static_cast<int>(std::min<int64_t>(int64_t{g.cellHeight} * g.rows, kLargestPixels)));
     }
     return g;
 }
@@ -263,14 +276,14 @@ class TerminalDisplay : public Display {
         if (g.areaWidth <= 0 || g.areaHeight <= 0) return 1;
         // Sixel images scroll the screen when they reach its last row: one row stays free.
         int height = g.areaHeight - (kitty_ ? 0 : g.cellHeight);
-        return std::max(1, std::min(g.areaWidth / 640, height / 480));
+        return std::clamp(std::min(g.areaWidth / 640, height / 480), 1, kLargestScale);
     }
 
     int visibleHeight(const TerminalPicture& picture) const {
         const Geometry& g = geometry_;
         if (g.rows <= 0 || g.cellHeight <= 0) return picture.height();
-        int rows = g.rows - noticeRows() - (kitty_ ? 0 : 1);
-        return std::clamp(rows * g.cellHeight, 0, picture.height());
+        int64_t rows = int64_t{g.rows} - noticeRows() - (kitty_ ? 0 : 1);
+        return static_cast<int>(std::clamp<int64_t>(rows * g.cellHeight, 0, picture.height()));
     }
 
     void moveTo(std::string& out, int pictureRow) const {
@@ -342,21 +355,20 @@ class TerminalDisplay : public Display {
     }
 
     void pointerAt(const TerminalEvent& e) {
-        int px = 0, py = 0;
+        int64_t px = 0, py = 0;
         if (pixelMouse_) {
             px = e.x - 1;
             py = e.y - 1;
         } else {
-            int cw = geometry_.cellWidth > 0 ? geometry_.cellWidth : 8;
-            int ch = geometry_.cellHeight > 0 ? geometry_.cellHeight : 16;
+            int64_t cw = geometry_.cellWidth > 0 ? geometry_.cellWidth : 8;
+            int64_t ch = geometry_.cellHeight > 0 ? geometry_.cellHeight : 16;
             px = (e.x - 1) * cw + cw / 2;
             py = (e.y - 1) * ch + ch / 2;
         }
-        int height = last_.height == 350 ? 480 : last_.height;
-        pointerX_ = std::clamp(px / scale_, 0, last_.width - 1);
-        pointerY_ = std::clamp(
-            static_cast<int>(static_cast<int64_t>(py) * last_.height / (height * scale_)), 0,
-            last_.height - 1);
+        int64_t height = last_.height == 350 ? 480 : last_.height;
+        pointerX_ = static_cast<int>(std::clamp<int64_t>(px / scale_, 0, last_.width - 1));
+        pointerY_ = static_cast<int>(
+            std::clamp<int64_t>(py * last_.height / (height * scale_), 0, last_.height - 1));
     }
 
     int fd_;

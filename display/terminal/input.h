@@ -6,6 +6,10 @@
 
 namespace orb {
 
+// Every number an event carries (a position, a size in pixels) is at most this, whatever the
+// terminal sent: a number in a control sequence stops growing past a million.
+inline constexpr int kLargestEventNumber = 9'999'999;
+
 // One thing a terminal sent: a key, a mouse report, or an answer to one of our queries.
 struct TerminalEvent {
     enum class Kind {

@@ -12,8 +12,21 @@ namespace orb {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+// Every signal whose default action ends the process (SIGKILL aside, which nothing can catch):
+// the quit signals, the crashes, and the rest that a person or a program may send.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+constexpr int kSignalSlots = 65; // signal numbers 1-64
+
+// The ending signals, the real-time ones (whose default action ends the process too) included.
+template <class Each> void forEachEndingSignal(Each each) {
+    for (int sig : kEndingSignals)
+        each(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < kSignalSlots; ++sig)
+        each(sig);
+}
 
 // The state the handlers read: set before they are installed, read-only while they may run.
 int gFd = -1;
@@ -22,8 +35,8 @@ char gLeave[256];
 volatile sig_atomic_t gLeaveLength = 0;
 volatile sig_atomic_t gActive = 0;
 bool gOpen = false;
-struct sigaction gOld[kSignalCount];
-bool gInstalled[kSignalCount];
+struct sigaction gOld[kSignalSlots];
+bool gInstalled[kSignalSlots];
 
 void writeAllSafe(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -46,11 +59,8 @@ void restoreTerminal() {
 void onSignal(int sig, siginfo_t* info, void* context) {
     int savedErrno = errno;
     restoreTerminal();
-    int index = 0;
-    while (index < kSignalCount && kSignals[index] != sig)
-        ++index;
-    if (index < kSignalCount) {
-        const struct sigaction& old = gOld[index];
+    if (sig > 0 && sig < kSignalSlots && gInstalled[sig]) {
+        const struct sigaction& old = gOld[sig];
         if (old.sa_flags & SA_SIGINFO) {
             if (old.sa_sigaction) old.sa_sigaction(sig, info, context);
             errno = savedErrno;
@@ -86,19 +96,19 @@ std::unique_ptr<TtyGuard> TtyGuard::open(int fd, std::string& error) {
     gLeaveLength = 0;
     gOpen = true;
     gActive = 1;
-    for (int i = 0; i < kSignalCount; ++i) {
-        gInstalled[i] = false;
+    forEachEndingSignal([](int sig) {
+        gInstalled[sig] = false;
         struct sigaction old {};
-        if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
-        // A signal that was ignored (nohup) stays ignored.
-        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
-        gOld[i] = old;
+        if (sigaction(sig, nullptr, &old) != 0) return;
+        // A signal that was ignored (nohup, SIGPIPE) stays ignored.
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+        gOld[sig] = old;
         struct sigaction mine {};
         mine.sa_sigaction = onSignal;
         mine.sa_flags = SA_SIGINFO;
         sigemptyset(&mine.sa_mask);
-        if (sigaction(kSignals[i], &mine, nullptr) == 0) gInstalled[i] = true;
-    }
+        if (sigaction(sig, &mine, nullptr) == 0) gInstalled[sig] = true;
+    });
     termios raw = saved;
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -116,15 +126,15 @@ TtyGuard::~TtyGuard() {
         writeAllSafe(gFd, gLeave, static_cast<size_t>(gLeaveLength));
         tcsetattr(gFd, TCSADRAIN, &gSaved);
     }
-    for (int i = 0; i < kSignalCount; ++i) {
-        if (!gInstalled[i]) continue;
+    forEachEndingSignal([](int sig) {
+        if (!gInstalled[sig]) return;
         struct sigaction current {};
         // Put the old handler back only where ours is still in place.
-        if (sigaction(kSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
+        if (sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
             current.sa_sigaction == onSignal)
-            sigaction(kSignals[i], &gOld[i], nullptr);
-        gInstalled[i] = false;
-    }
+            sigaction(sig, &gOld[sig], nullptr);
+        gInstalled[sig] = false;
+    });
     gOpen = false;
 }
 

@@ -5,8 +5,9 @@
 namespace orb {
 
 // Holds a terminal in the modes ORB runs in (raw input, no echo) and puts it back on every way
-// out: when it is destroyed, and from handlers for SIGINT, SIGTERM, SIGHUP and the crash signals,
-// which restore the terminal with async-signal-safe calls and then pass the signal on to the
+// out: when it is destroyed, and from handlers for every signal whose default action ends the
+// process (the quit signals, the crashes, SIGQUIT, SIGUSR1 ... the real-time signals), which
+// restore the terminal with async-signal-safe calls and then pass the signal on to the
 // handler that was there before (or to the default action). One guard at a time.
 class TtyGuard {
   public:

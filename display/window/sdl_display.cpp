@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <csetjmp>
 #include <cstring>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "display/window/sdl_input.h"
 #include "display/window/x_frame.h"
@@ -20,11 +23,28 @@ namespace {
 
 // The X connection ended under us (the server went away, or another client had it killed).
 // Xlib reports it here; returning, rather than ending the process, leaves the connection dead
-// and every later call on it returns at once.
+// and every later call on it returns at once. That needs the connection's own exit handler,
+// which can only be set once SDL has opened the connection: while the window is being opened,
+// a loss jumps back out of SDL instead (Xlib would end the process once this handler returns),
+// and SDL, left as the loss found it, is never called again.
 bool xConnectionLost = false;
+bool exitHandled = false; // the connection's own exit handler is in place
+volatile bool opening = false;
+pthread_t openingThread;
+jmp_buf openingLost;
 
 int onXIOError(::Display*) {
     xConnectionLost = true;
+    if (opening && pthread_equal(pthread_self(), openingThread)) {
+        opening = false;
+        longjmp(openingLost, 1);
+    }
+    if (!exitHandled) {
+        // Another thread of SDL's lost it: Xlib ends the process now; say why, in our words.
+        static const char kLine[] = "orb: the display went away\n";
+        ssize_t ignored = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        (void)ignored;
+    }
     return 0;
 }
 
@@ -306,15 +326,30 @@ void quietLog(void*, int, SDL_LogPriority, const char*) {}
 
 } // namespace
 
-std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& error) {
-    SDL_LogSetOutputFunction(quietLog, nullptr);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program handles its own signals
-    // The frame is small and changes seldom: the window's own surface (shared memory with the X
-    // server) shows it without loading GL, its threads or its megabytes.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+namespace {
+
+// What the guarded opening made, or why it made nothing.
+struct Opened {
+    SDL_Window* window = nullptr;
+    SDL_Surface* frame = nullptr;
+    XFrame* xFrame = nullptr;      // the X requests that paint an X window; owned by the caller
+    const char* failure = nullptr; // SDL's message or ours; nullptr on success
+    bool lost = false;             // the display went away while the window was opened
+};
+
+// Opens SDL's video and the window. The X connection may be lost anywhere in here: Xlib then
+// jumps back to the setjmp below, so nothing in this function may own a C++ object.
+void openGuarded(const char* title, Opened* out) {
+    if (setjmp(openingLost) != 0) {
+        out->lost = true;
+        return;
+    }
+    openingThread = pthread_self();
+    opening = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+        out->failure = SDL_GetError();
+        opening = false;
+        return;
     }
     // Without a display SDL falls back to drivers that show nothing; a window nobody can see
     // is no window, unless those drivers were asked for by name.
@@ -322,44 +357,94 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcmp(asked, driver) == 0)) {
-        error = "no display to show a window on";
+        out->failure = "no display to show a window on";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        opening = false;
+        return;
     }
     int scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
     SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                          480 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     // An X window is painted with X requests of our own; only other windows take SDL's surface
     // and a copy of the frame in its format.
-    std::unique_ptr<XFrame> xFrame;
+    XFrame* xFrame = nullptr;
     if (window) {
         XWindowOf x = xWindowOf(window);
-        if (x.display) xFrame = XFrame::open(x.display, x.window);
+        if (x.display) xFrame = XFrame::open(x.display, x.window).release();
     }
     SDL_Surface* surface = window && !xFrame ? SDL_GetWindowSurface(window) : nullptr;
     SDL_Surface* frame =
         surface ? SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, surface->format->format)
                 : nullptr;
     if (!xFrame && !frame) {
-        error = SDL_GetError();
+        out->failure = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        opening = false;
+        return;
+    }
+    // From here a loss of the connection leaves it dead instead of ending the process.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XSetIOErrorExitHandler(info.info.x11.display, onXIOExit, nullptr);
+        exitHandled = true;
+    }
+    opening = false;
+    out->window = window;
+    out->frame = frame;
+    out->xFrame = xFrame;
+}
+
+// Only an X display or a Wayland compositor that can be reached is offered to SDL, so that it
+// tries no other (the Wayland library would print its own complaint about XDG_RUNTIME_DIR).
+void chooseVideoDriver() {
+    if (SDL_getenv("SDL_VIDEODRIVER")) return; // asked for by name
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    bool haveX = x && *x;
+    bool haveWayland = wayland && *wayland && (wayland[0] == '/' || (runtime && *runtime));
+    if (haveX && !haveWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (haveWayland && !haveX) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+}
+
+} // namespace
+
+std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& error) {
+    SDL_LogSetOutputFunction(quietLog, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program handles its own signals
+    // The frame is small and changes seldom: the window's own surface (shared memory with the X
+    // server) shows it without loading GL, its threads or its megabytes.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    chooseVideoDriver();
+    // Our handler first, so that Xlib's own (a message and the end of the process) never runs.
+    XSetIOErrorHandler(onXIOError);
+    Opened opened;
+    openGuarded(title.c_str(), &opened);
+    if (opened.lost) {
+        error = "the display went away";
         return nullptr;
     }
-    if (frame) SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-    SDL_SetWindowMinimumSize(window, 320, 240);
+    if (opened.failure) {
+        error = opened.failure;
+        return nullptr;
+    }
+    if (opened.frame) SDL_SetSurfaceBlendMode(opened.frame, SDL_BLENDMODE_NONE);
+    SDL_SetWindowMinimumSize(opened.window, 320, 240);
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(kOrbIconPixels), kOrbIconSize, kOrbIconSize, 32, kOrbIconSize * 4,
             SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_SetWindowIcon(window, icon);
+        SDL_SetWindowIcon(opened.window, icon);
         SDL_FreeSurface(icon);
     }
     SDL_StopTextInput(); // keys are read as key presses; no input method in between
-    return std::make_unique<SdlDisplay>(window, frame, std::move(xFrame));
+    return std::make_unique<SdlDisplay>(opened.window, opened.frame,
+                                        std::unique_ptr<XFrame>(opened.xFrame));
 }
 
 } // namespace orb

@@ -30,7 +30,7 @@ void LinuxMachine::Impl::equipment(Registers& regs) {
 
 // Base memory (interrupt 12h): the installed memory, in K.
 void LinuxMachine::Impl::baseMemory(Registers& regs) {
-    regs.ax = memInfoK("MemTotal").value_or(640);
+    regs.ax = memory().totalK.value_or(640);
 }
 
 // Diskette services (interrupt 13h): only the read of a sector.

@@ -13,13 +13,6 @@ using namespace std::chrono_literals;
 // A filesystem (a network mount above all) that does not answer in this time is refused.
 constexpr auto kStatLimit = 1000ms;
 
-// Only a filesystem served over the network or by a process (FUSE) can leave statfs waiting for
-// ever; those are asked from a child that can be left behind. Asking a local one directly spares
-// a fork at every drive shown.
-bool mayHang(const HostDrive& d) {
-    return d.remote || d.fsType.rfind("fuse", 0) == 0;
-}
-
 constexpr uint64_t kInvalidDrive = 0x0F;
 constexpr uint64_t kInsufficientMemory = 8;
 constexpr uint64_t kRemoteBit = 0x1000;
@@ -36,8 +29,11 @@ void LinuxMachine::Impl::dos(Registers& regs) {
         const HostDrive* d = drive(regs.dl() == 0 ? currentDrive() + 1 : regs.dl());
         std::optional<FilesystemSpace> space;
         if (d && driveMounted(*d))
-            space = mayHang(*d) ? filesystemSpace(d->mountPoint, kStatLimit)
-                                : filesystemSpace(d->mountPoint);
+            // Only a filesystem served over the network or by a process (FUSE), or one reached
+            // through such a filesystem, can leave statfs waiting for ever; it is asked from a
+            // child that can be left behind. Asking a local one directly spares a fork.
+            space = d->mayHang ? filesystemSpace(d->mountPoint, kStatLimit)
+                               : filesystemSpace(d->mountPoint);
         if (!space) {
             regs.ax = kDriveRefused;
             return;
@@ -62,7 +58,7 @@ void LinuxMachine::Impl::dos(Registers& regs) {
     } else if (regs.ah() == 0x48) {
         // Nothing is ever allocated: the largest block is the memory still available.
         regs.ax = kInsufficientMemory;
-        regs.bx = memInfoK("MemAvailable").value_or(0) * 64; // K in paragraphs
+        regs.bx = memory().availableK.value_or(0) * 64; // K in paragraphs
         regs.carry = true;
     }
 }

@@ -47,11 +47,14 @@ HostDriveTable readHostDriveTable() {
     HostDriveTable table;
     table.mounts = parseMountInfo(readTextFile("/proc/self/mountinfo"));
     // A file bind-mounted over a file (a container's /etc/hosts) is not a drive. Only such
-    // binds of a local device are looked at: the root of a filesystem is always a directory,
-    // and looking at a mount point of a dead network share would hang.
+    // binds of a local device are looked at: the root of a filesystem is always a directory.
+    // A mount point that a network, FUSE or automount filesystem serves or lies beneath is never
+    // looked at here, whatever its source says: a dead server would hold this process in the
+    // kernel for good. It counts as a directory.
     std::vector<MountEntry> directories;
     for (const MountEntry& m : table.mounts)
-        if (m.root == "/" || m.source.rfind("/dev/", 0) != 0 || isDirectory(m.mountPoint))
+        if (m.root == "/" || m.source.rfind("/dev/", 0) != 0 || m.mayHang ||
+            isDirectory(m.mountPoint))
             directories.push_back(m);
     std::vector<std::string> floppies;
     for (const char* device : {"/dev/fd0", "/dev/fd1"})

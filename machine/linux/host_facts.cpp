@@ -23,7 +23,10 @@ std::string readTextFile(const std::string& path) {
     return text.str();
 }
 
-std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key) {
+namespace {
+
+// The figure of `key` as the line gives it: a whole number, then " kB" or nothing.
+std::optional<uint64_t> memInfoFigure(std::string_view meminfo, std::string_view key) {
     size_t pos = 0;
     while (pos < meminfo.size()) {
         size_t end = meminfo.find('\n', pos);
@@ -39,19 +42,38 @@ std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key)
         uint64_t value = 0;
         auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
         if (error != std::errc()) return std::nullopt;
-        // The kernel writes these in kB, that is K. A line that says anything else, or a figure
-        // whose bytes would not fit 64 bits (the callers count in bytes and paragraphs), is not
-        // the kernel's: no answer rather than a wrapped one.
+        // The kernel writes these in kB, that is K. A line that says anything else is not the
+        // kernel's: no answer.
         std::string_view unit(rest, static_cast<size_t>(line.data() + line.size() - rest));
-        if ((unit != " kB" && !unit.empty()) || value > std::numeric_limits<uint64_t>::max() / 1024)
-            return std::nullopt;
+        if (unit != " kB" && !unit.empty()) return std::nullopt;
         return value;
     }
     return std::nullopt;
 }
 
-std::optional<uint64_t> hostMemInfoK(std::string_view key) {
-    return memInfoK(readTextFile("/proc/meminfo"), key);
+} // namespace
+
+std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key) {
+    // A figure whose bytes would not fit 64 bits (the callers count in bytes and paragraphs) is
+    // no answer rather than a wrapped one.
+    std::optional<uint64_t> value = memInfoFigure(meminfo, key);
+    if (value && *value > std::numeric_limits<uint64_t>::max() / 1024) return std::nullopt;
+    return value;
+}
+
+MemoryFigures memoryFigures(std::string_view meminfo) {
+    MemoryFigures figures;
+    figures.totalK = memInfoFigure(meminfo, "MemTotal");
+    if (figures.totalK && *figures.totalK > kLargestMemoryK) figures.totalK.reset();
+    figures.availableK = memInfoFigure(meminfo, "MemAvailable");
+    uint64_t most = figures.totalK.value_or(kLargestMemoryK);
+    if (figures.availableK && *figures.availableK > most)
+        figures.availableK = figures.totalK; // more free than there is: all of it, if known
+    return figures;
+}
+
+MemoryFigures hostMemoryFigures() {
+    return memoryFigures(readTextFile("/proc/meminfo"));
 }
 
 KernelVersion parseKernelRelease(std::string_view release) {

@@ -12,8 +12,16 @@ std::string readTextFile(const std::string& path);
 
 // A figure of /proc/meminfo in K ("MemTotal", "MemAvailable"), from its text.
 std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key);
-// The same, read from this host.
-std::optional<uint64_t> hostMemInfoK(std::string_view key);
+
+// The memory this host answers with, in K, held to its sense: a total that no machine reaches
+// (above 4 EiB, where the program's byte and paragraph arithmetic would overflow) is no answer;
+// the memory available is never more than the total (nor, without a total, beyond that limit).
+struct MemoryFigures {
+    std::optional<uint64_t> totalK, availableK;
+};
+inline constexpr uint64_t kLargestMemoryK = uint64_t{1} << 52; // 4 EiB
+MemoryFigures memoryFigures(std::string_view meminfo);
+MemoryFigures hostMemoryFigures();
 
 struct KernelVersion {
     unsigned major = 0, minor = 0;

@@ -8,6 +8,7 @@
 
 #include "machine/linux/host_facts.h"
 #include "machine/linux/linux_machine_impl.h"
+#include "output/standard_output.h"
 
 namespace orb {
 
@@ -71,14 +72,14 @@ void LinuxMachine::Impl::refreshDrives() {
     tableReadNs = now;
 }
 
-std::optional<uint64_t> LinuxMachine::Impl::memInfoK(std::string_view key) {
+MemoryFigures LinuxMachine::Impl::memory() {
     uint64_t now = monotonicNs();
     if (!memInfoRead || now - memInfoReadNs >= 1'000'000'000u) {
         memInfo = readTextFile("/proc/meminfo");
         memInfoRead = true;
         memInfoReadNs = now;
     }
-    return orb::memInfoK(memInfo, key);
+    return memoryFigures(memInfo);
 }
 
 const HostDrive* LinuxMachine::Impl::drive(int number) {
@@ -103,23 +104,39 @@ void LinuxMachine::outport(uint16_t port, uint8_t value) {
 }
 
 std::optional<uint64_t> LinuxMachine::wideExtendedMemoryK() {
-    std::optional<uint64_t> total = impl_->memInfoK("MemTotal");
+    std::optional<uint64_t> total = impl_->memory().totalK;
     if (!total) return std::nullopt;
     return *total > 1024 ? *total - 1024 : 0;
+}
+
+int64_t movedCalendarSecond(int64_t wallSeconds, int64_t wallNs, int64_t leadNs) {
+    // Seconds and nanoseconds apart: the wall clock's seconds in nanoseconds overflow 64 bits
+    // past the year 2262 (and before 1677).
+    constexpr int64_t kSecond = 1'000'000'000;
+    int64_t ns = wallNs % kSecond + leadNs % kSecond; // within two seconds either way
+    int64_t seconds = wallNs / kSecond + leadNs / kSecond + ns / kSecond - (ns % kSecond < 0);
+    int64_t moved = 0;
+    if (__builtin_add_overflow(wallSeconds, seconds, &moved))
+        return seconds < 0 ? INT64_MIN : INT64_MAX;
+    return moved;
 }
 
 int64_t LinuxMachine::time() {
     // The calendar follows the logical clock: the wall clock, moved by the clock's lead or lag.
     uint64_t real = impl_->roughRealNs();
     int64_t lead = static_cast<int64_t>(impl_->logicalAt(real)) - static_cast<int64_t>(real);
-    return (impl_->wallNs() + lead) / 1'000'000'000;
+    timespec wall = impl_->wall();
+    return movedCalendarSecond(wall.tv_sec, wall.tv_nsec, lead);
 }
 
-int64_t LinuxMachine::Impl::wallNs() const {
-    if (wallClock) return static_cast<int64_t>(wallClock());
+timespec LinuxMachine::Impl::wall() const {
+    if (wallClock) {
+        uint64_t ns = wallClock();
+        return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    }
     timespec wall{};
     clock_gettime(CLOCK_REALTIME_COARSE, &wall);
-    return int64_t{wall.tv_sec} * 1'000'000'000 + wall.tv_nsec;
+    return wall;
 }
 
 LocalTime LinuxMachine::localtime(int64_t seconds) {
@@ -156,8 +173,7 @@ void LinuxMachine::setdisk(int drive) {
 
 void LinuxMachine::writeStdout(std::string_view text) {
     traceBeforeBlocking(UINT64_MAX); // the trace may be standard output too: earlier lines first
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    writeStandardOutput(text);
     if (tracing()) trace("stdout " + quoted(text));
 }
 

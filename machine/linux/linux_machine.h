@@ -10,6 +10,10 @@
 
 namespace orb {
 
+// The calendar second of the wall clock (`wallSeconds` and `wallNs` into that second) moved by
+// `leadNs`, rounded down; right for any wall clock, from before the year 1 to after 9999.
+int64_t movedCalendarSecond(int64_t wallSeconds, int64_t wallNs, int64_t leadNs);
+
 // The Linux host as the program's PC, in real time.
 class LinuxMachine : public Machine {
   public:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machine/linux/host_drives.h"
+#include "machine/linux/host_facts.h"
 #include "machine/linux/linux_machine.h"
 
 namespace orb {
@@ -43,8 +44,8 @@ struct LinuxMachine::Impl {
     std::string memInfo;
     uint64_t memInfoReadNs = 0;
     bool memInfoRead = false;
-    std::optional<uint64_t> memInfoK(std::string_view key);
-    int currentDrive(); // 0 = A: setdisk's, else the working directory's
+    MemoryFigures memory(); // /proc/meminfo, read at most once a second, held to its sense
+    int currentDrive();     // 0 = A: setdisk's, else the working directory's
 
     // The interrupt services, a file each.
     void equipment(Registers& regs);  // 11h
@@ -82,7 +83,7 @@ struct LinuxMachine::Impl {
         return (now > startNs ? now - startNs : 0) + realShiftNs;
     }
     // The calendar time in ns since the epoch, to within the same tick as roughRealNs.
-    int64_t wallNs() const;
+    timespec wall() const; // the calendar time: the wall clock, or the tests' own
     uint64_t logicalNow() const;
     uint64_t logicalAt(uint64_t real) const; // the logical time when real time is `real`
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <unordered_map>
 
 namespace orb {
 
@@ -59,6 +60,11 @@ bool remoteType(std::string_view type) {
                           "fuse.ceph",   "glusterfs",    "fuse.glusterfs", "afs",       "lustre",
                           "beegfs",      "gpfs",         "fuse.rclone",    "fuse.s3fs", "davfs",
                           "fuse.davfs2", "fuse.gcsfuse", "fuse.curlftpfs"});
+}
+
+// Filesystems whose answers can wait for ever on something outside the kernel.
+bool mayHangType(std::string_view type) {
+    return remoteType(type) || startsWith(type, "fuse") || type == "autofs";
 }
 
 bool opticalEntry(const MountEntry& m) {
@@ -124,6 +130,41 @@ std::string joinPath(std::string_view base, std::string_view rest) {
     return out;
 }
 
+// Marks each mount reached through one that may hang, following the chain of parents to the
+// root (a broken chain or a loop ends the walk).
+void markMountsThatMayHang(std::vector<MountEntry>& mounts) {
+    std::unordered_map<unsigned, size_t> byId;
+    for (size_t i = 0; i < mounts.size(); ++i)
+        byId[mounts[i].id] = i; // of equal ids (a broken table) the last counts
+    enum : char { Unknown, Visiting, No, Yes };
+    std::vector<char> known(mounts.size(), Unknown);
+    std::vector<size_t> chain;
+    for (size_t start = 0; start < mounts.size(); ++start) {
+        chain.clear();
+        char answer = No;
+        for (size_t i = start;;) {
+            if (known[i] == Visiting) break; // a loop: nothing on it may hang
+            if (known[i] != Unknown) {
+                answer = known[i];
+                break;
+            }
+            known[i] = Visiting;
+            chain.push_back(i);
+            if (mayHangType(mounts[i].fsType)) {
+                answer = Yes;
+                break;
+            }
+            auto parent = byId.find(mounts[i].parent);
+            if (parent == byId.end() || parent->second == i) break;
+            i = parent->second;
+        }
+        for (size_t c : chain)
+            known[c] = answer;
+    }
+    for (size_t i = 0; i < mounts.size(); ++i)
+        mounts[i].mayHang = known[i] == Yes;
+}
+
 } // namespace
 
 std::vector<MountEntry> parseMountInfo(std::string_view text) {
@@ -138,6 +179,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
         if (f.size() < 6 || dash == f.end() || f.end() - dash < 3 || dash - f.begin() < 6) continue;
         MountEntry m;
+        if (!parseNumber(f[0], m.id) || !parseNumber(f[1], m.parent)) continue;
         std::string_view dev = f[2];
         size_t colon = dev.find(':');
         if (colon == std::string_view::npos) continue;
@@ -150,6 +192,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         m.source = unescape(dash[2]);
         mounts.push_back(std::move(m));
     }
+    markMountsThatMayHang(mounts);
     return mounts;
 }
 
@@ -193,6 +236,7 @@ void giveDiskettes(LetterAssignment& a, const std::vector<MountEntry>& mounts,
         if (const MountEntry* m = firstMountOf(mounts, d.device)) {
             d.mountPoint = m->mountPoint;
             d.fsType = m->fsType;
+            d.mayHang = m->mayHang;
             a.given.push_back(m);
         }
         a.drives.push_back(d);
@@ -211,6 +255,7 @@ void giveRoot(LetterAssignment& a, const std::vector<MountEntry>& mounts) {
         c.device = root->source;
         c.fsType = root->fsType;
         c.remote = remoteType(root->fsType);
+        c.mayHang = root->mayHang;
         a.given.push_back(root);
     }
     a.drives.push_back(c);
@@ -232,6 +277,7 @@ void giveOtherMounts(LetterAssignment& a, const std::vector<MountEntry>& mounts,
         d.fsType = m.fsType;
         d.remote = kind == MountKind::Remote;
         d.optical = kind == MountKind::Optical;
+        d.mayHang = m.mayHang;
         if (d.optical) a.opticalMounted.insert(m.source);
         a.given.push_back(&m);
         a.drives.push_back(d);

@@ -14,15 +14,21 @@ struct HostDrive {
     bool remote = false;    // network filesystem: the IOCTL remote bit
     bool optical = false;   // optical drive (/dev/sr*): answers the CD-ROM check
     bool floppy = false;    // A:/B:
+    bool mayHang = false;   // reached through a network, FUSE or automount filesystem
 };
 
 // One line of /proc/self/mountinfo.
 struct MountEntry {
+    unsigned id = 0, parent = 0;   // this mount and the one it is mounted on
     unsigned major = 0, minor = 0; // the filesystem's device number: equal for bind mounts
     std::string root;              // the directory of the filesystem seen at the mount point
     std::string mountPoint;
     std::string fsType;
     std::string source;
+    // A look at the mount point (stat, statvfs) may wait for ever: this filesystem, or one the
+    // path to it passes through, is served over a network, by a process (FUSE) or by the
+    // automounter. Such a path is only ever looked at from a child process with a time limit.
+    bool mayHang = false;
 };
 
 // Parses mountinfo text (escapes such as \040 decoded); malformed lines are skipped.

@@ -99,9 +99,13 @@ struct MachineDescription {
 
 // A machine file is a few kilobytes; a larger one is refused before it is parsed.
 inline constexpr size_t kMaxMachineFileBytes = 4 * 1024 * 1024;
+// A list in a machine file (keys, mouse states, a drive's states, anything) and an object hold at
+// most this many entries; a longer one is refused as soon as the parse reaches it.
+inline constexpr size_t kMaxListEntries = 10000;
 
 // Reads a JSON machine file. On failure returns nullopt and sets `error` to a one-line message
-// naming the file and the problem.
+// naming the file and the problem. A quit signal (SIGINT, SIGTERM, SIGHUP) ends the read of a
+// FIFO that waits for its writer and the parse alike: the caller then finds quitSignal() set.
 std::optional<MachineDescription> loadMachineDescription(const std::string& path,
                                                          std::string& error);
 // The same from JSON text (for tests); `origin` names the source in messages.

@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "machine/quit_signals.h"
 #include "machine/sim/description.h"
 #include "machine/sim/key_names.h"
 #include "output/printable_text.h"
@@ -28,6 +28,9 @@ struct DescriptionFault {
 [[noreturn]] void fault(const std::string& where, const std::string& what) {
     throw DescriptionFault{where, what};
 }
+
+// A quit signal came while the file was read or parsed.
+struct ReadInterrupted {};
 
 std::string member(const std::string& where, const std::string& key) {
     return where.empty() ? key : where + "." + key;
@@ -267,7 +270,7 @@ DescribedDrive readDrive(const json& value, const std::string& where) {
                         "totalClusters", "bytesPerSector", "sectorsPerCluster"});
             DriveState s = d.states.empty() ? DriveState{} : d.states.back();
             s.fromMs = 0;
-            readNumber(so, "from", ew, s.fromMs, kMaxTimeMs);
+            readNumber(so, "from", ew, s.fromMs, kMaxScriptMs);
             if (i > 0 && s.fromMs <= previous)
                 fault(member(ew, "from"), "states must follow in time");
             previous = s.fromMs;
@@ -311,7 +314,7 @@ std::vector<ScriptedKey> readKeys(const json& value, const std::string& where) {
         std::string ew = element(where, i);
         const json& o = object(value[i], ew, {"at", "key"});
         ScriptedKey k;
-        readNumber(o, "at", ew, k.atMs, kMaxTimeMs);
+        readNumber(o, "at", ew, k.atMs, kMaxScriptMs);
         const json* key = find(o, "key");
         if (!key) fault(member(ew, "key"), "missing");
         if (key->is_string()) {
@@ -339,7 +342,7 @@ std::vector<ScriptedMouse> readMouseStates(const json& value, const std::string&
         std::string ew = element(where, i);
         const json& o = object(value[i], ew, {"at", "x", "y", "buttons"});
         ScriptedMouse m;
-        readNumber(o, "at", ew, m.atMs, kMaxTimeMs);
+        readNumber(o, "at", ew, m.atMs, kMaxScriptMs);
         if (const json* v = find(o, "x")) m.x = static_cast<int>(number(*v, member(ew, "x"), 639));
         if (const json* v = find(o, "y")) m.y = static_cast<int>(number(*v, member(ew, "y"), 479));
         if (const json* v = find(o, "buttons")) {
@@ -408,59 +411,6 @@ MachineDescription readDescription(const json& root) {
     return d;
 }
 
-// Follows the parse to know where it is (for messages), and refuses what the JSON library lets
-// pass: a key given twice in one object (the library would keep one silently) and nesting deeper
-// than any machine file needs (which would only cost memory).
-class ParseWatch {
-  public:
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            if (levels_.size() >= kMaxDepth)
-                fault(where(), "nested more than " + std::to_string(kMaxDepth) + " deep");
-            levels_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            levels_.pop_back();
-            finishValue();
-            break;
-        case json::parse_event_t::key: {
-            Level& level = levels_.back();
-            level.key = parsed.get<std::string>();
-            if (!level.keys.insert(level.key).second) fault(where(), "given twice");
-            break;
-        }
-        case json::parse_event_t::value:
-            finishValue();
-            break;
-        }
-        return true;
-    }
-
-    // The path of the value being read, as "drives[1].letter".
-    std::string where() const {
-        std::string path;
-        for (const Level& level : levels_)
-            path = level.object ? member(path, level.key) : element(path, level.count);
-        return path;
-    }
-
-  private:
-    static constexpr size_t kMaxDepth = 16;
-    struct Level {
-        bool object;
-        std::set<std::string> keys; // of an object, so far
-        std::string key;            // of an object, the one being read
-        size_t count;               // of a list, the elements read
-    };
-    void finishValue() {
-        if (!levels_.empty() && !levels_.back().object) ++levels_.back().count;
-    }
-    std::vector<Level> levels_;
-};
-
 // nlohmann's messages begin with "[json.exception.parse_error.101] ".
 std::string withoutTag(const char* message) {
     std::string text = message;
@@ -471,6 +421,105 @@ std::string withoutTag(const char* message) {
     return text;
 }
 
+// Builds the document from the parser's events, in one pass: each value goes straight into its
+// place, so the time grows with the text and no faster. Knows where it is (for messages), and
+// refuses what the JSON library lets pass: a key given twice in one object (the library would keep
+// one silently), nesting deeper than any machine file needs, and lists and objects longer than any
+// machine file needs (which would only cost memory and time). A quit signal ends it.
+class DocumentBuilder {
+  public:
+    json root;
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(json::number_integer_t value) { return add(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return add(value); }
+    bool number_float(json::number_float_t value, const std::string&) { return add(value); }
+    bool string(std::string& value) { return add(std::move(value)); }
+    bool binary(json::binary_t& value) { return add(std::move(value)); }
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& name) {
+        Level& level = levels_.back();
+        level.key = std::move(name);
+        if (level.value->contains(level.key)) fault(where(), "given twice");
+        if (level.value->size() >= kMaxListEntries) tooMany();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const json::exception& e) {
+        // A syntax error gives its line and column itself; a number out of range is placed by
+        // the path of the value.
+        if (dynamic_cast<const json::parse_error*>(&e)) fault("", withoutTag(e.what()));
+        fault(where(), withoutTag(e.what()));
+    }
+
+    // The path of the value being read, as "drives[1].letter".
+    std::string where() const { return pathOf(levels_.size()); }
+
+  private:
+    struct Level {
+        json* value;     // the object or list being filled
+        std::string key; // of an object, the key being read
+        size_t count;    // of a list, the elements read
+    };
+
+    // The path through the first `depth` levels.
+    std::string pathOf(size_t depth) const {
+        std::string path;
+        for (size_t i = 0; i < depth; ++i) {
+            const Level& level = levels_[i];
+            path = level.value->is_object() ? member(path, level.key) : element(path, level.count);
+        }
+        return path;
+    }
+
+    // Where the next value goes: the root, the end of a list or the current key of an object.
+    json& place() {
+        if (levels_.empty()) return root;
+        Level& level = levels_.back();
+        if (level.value->is_object()) return (*level.value)[level.key];
+        if (level.count >= kMaxListEntries) tooMany();
+        level.value->push_back(nullptr);
+        return level.value->back();
+    }
+    [[noreturn]] void tooMany() const {
+        fault(pathOf(levels_.size() - 1),
+              "more than " + std::to_string(kMaxListEntries) + " entries");
+    }
+    void counted() {
+        if (!levels_.empty() && levels_.back().value->is_array()) ++levels_.back().count;
+    }
+    void listen() {
+        if (++events_ % 4096 == 0 && quitSignal()) throw ReadInterrupted{};
+    }
+    template <class Value> bool add(Value&& value) {
+        listen();
+        place() = std::forward<Value>(value);
+        counted();
+        return true;
+    }
+    bool open(json::value_t type) {
+        listen();
+        if (levels_.size() >= kMaxDepth)
+            fault(where(), "nested more than " + std::to_string(kMaxDepth) + " deep");
+        json& slot = place();
+        slot = json(type);
+        levels_.push_back({&slot, {}, 0});
+        return true;
+    }
+    bool close() {
+        levels_.pop_back();
+        counted();
+        return true;
+    }
+
+    static constexpr size_t kMaxDepth = 16;
+    std::vector<Level> levels_;
+    uint64_t events_ = 0;
+};
+
 } // namespace
 
 std::optional<MachineDescription>
@@ -480,16 +529,16 @@ parseMachineDescription(const std::string& text, const std::string& origin, std:
         error = printableText(origin + ": " + (where.empty() ? "" : where + ": ") + what);
         return std::nullopt;
     };
-    ParseWatch watch;
+    DocumentBuilder builder;
     try {
-        json root = json::parse(text, std::ref(watch));
-        return readDescription(root);
+        json::sax_parse(text, &builder);
+        return readDescription(builder.root);
     } catch (const DescriptionFault& f) {
         return failed(f.where, f.what);
-    } catch (const json::parse_error& e) {
-        return failed("", withoutTag(e.what())); // it gives the line and column itself
     } catch (const json::exception& e) {
-        return failed(watch.where(), withoutTag(e.what())); // a number too large, for one
+        return failed(builder.where(), withoutTag(e.what()));
+    } catch (const ReadInterrupted&) {
+        return failed("", "interrupted");
     }
 }
 
@@ -499,7 +548,12 @@ std::optional<MachineDescription> loadMachineDescription(const std::string& path
         error = printableText(path + ": " + what);
         return std::nullopt;
     };
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO waits for its writer and reading waits for its text: a quit signal ends
+    // either wait (the caller sees the signal), any other signal does not.
+    int fd = -1;
+    while ((fd = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR && !quitSignal()) {
+    }
+    if (fd < 0 && errno == EINTR) return failed("interrupted");
     if (fd < 0) return failed(std::string("cannot open the file (") + std::strerror(errno) + ")");
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -513,12 +567,13 @@ std::optional<MachineDescription> loadMachineDescription(const std::string& path
     int readError = 0;
     while (text.size() <= kMaxMachineFileBytes) {
         ssize_t got = read(fd, piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR && !quitSignal()) continue;
         if (got < 0) readError = errno;
         if (got <= 0) break;
         text.append(piece, static_cast<size_t>(got));
     }
     close(fd);
+    if (readError == EINTR) return failed("interrupted");
     if (readError != 0)
         return failed(std::string("cannot read the file (") + std::strerror(readError) + ")");
     if (text.size() > kMaxMachineFileBytes)

@@ -8,6 +8,7 @@
 
 #include "machine/runtime.h"
 #include "machine/sim/civil_time.h"
+#include "output/standard_output.h"
 
 namespace orb {
 
@@ -49,6 +50,8 @@ struct SimMachine::Impl : DisplayInput {
     int presentedX = -1, presentedY = -1;
     uint64_t presentedAtMs = 0;
     bool closedByUser = false;
+    std::string endMessage; // the display ended without the user: one line, told once
+    int endStatus = 0;
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
 
     explicit Impl(SimMachine& m) : machine(m) {}
@@ -58,6 +61,11 @@ struct SimMachine::Impl : DisplayInput {
     void key(uint16_t) override {}
     void pointer(int, int, int) override {}
     void closed() override { closedByUser = true; }
+    void ended(std::string_view message, int status) override {
+        closedByUser = true;
+        endMessage = message;
+        endStatus = status;
+    }
 
     // Delivers the scripted keys and mouse states whose time has come.
     void applyDue() {
@@ -95,7 +103,11 @@ struct SimMachine::Impl : DisplayInput {
             presentedAtMs = now;
         }
         display->pump(*this);
-        if (closedByUser && mayEnd) throw QuitRequested{0};
+        if (closedByUser && mayEnd) {
+            if (!endMessage.empty()) std::fprintf(stderr, "orb: %s\n", endMessage.c_str());
+            endMessage.clear();
+            throw QuitRequested{endStatus};
+        }
     }
 
     // Keeps real time behind virtual time so that a run in a window can be watched. Sleeping
@@ -461,8 +473,7 @@ void SimMachine::writeStdout(std::string_view text) {
     // The described program's text is shown as on any machine; the trace may be standard output
     // too, so its earlier lines go first.
     traceBeforeBlocking(UINT64_MAX);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    writeStandardOutput(text);
     if (tracing()) trace("stdout " + quoted(text));
 }
 

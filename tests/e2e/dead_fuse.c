@@ -1,8 +1,10 @@
 // A FUSE filesystem whose statfs never answers, speaking the kernel protocol on /dev/fuse itself
-// (no library needed). Usage: dead_fuse MOUNTPOINT [--alive]. Mounts as type "fuse.sshfs" (a
-// network drive to ORB), answers INIT and the root's attributes, reads STATFS requests and never
-// replies, so whoever asked waits in the kernel until this process ends. With --alive it answers
-// them: a drive of 1 GiB, a quarter used, for tests that need a second drive that works.
+// (no library needed). Usage: dead_fuse MOUNTPOINT [--alive | SOURCE TYPE]. Mounts as "deadfs"
+// of type "fuse.sshfs" (a network drive to ORB) unless told otherwise, answers INIT, attributes
+// and lookups (every name is a directory, so a folder of it can be bind-mounted), reads STATFS
+// requests and never replies, so whoever asked waits in the kernel until this process ends.
+// Stopped (SIGSTOP), it answers nothing at all. With --alive it answers STATFS: a drive of 1 GiB,
+// a quarter used, for tests that need a second drive that works.
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fuse.h>
@@ -23,8 +25,10 @@ static void reply(uint64_t unique, int error, const void* body, size_t size) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2 && !(argc == 3 && strcmp(argv[2], "--alive") == 0)) return 2;
-    int alive = argc == 3;
+    int alive = argc == 3 && strcmp(argv[2], "--alive") == 0;
+    if (argc != 2 && !alive && argc != 4) return 2;
+    const char* source = argc == 4 ? argv[2] : "deadfs";
+    const char* type = argc == 4 ? argv[3] : "fuse.sshfs";
     fuseFd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (fuseFd < 0) {
         perror("dead_fuse: /dev/fuse");
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
     char options[128];
     snprintf(options, sizeof options, "fd=%d,rootmode=40000,user_id=%u,group_id=%u", fuseFd,
              getuid(), getgid());
-    if (mount("deadfs", argv[1], "fuse.sshfs", MS_NOSUID | MS_NODEV, options) != 0) {
+    if (mount(source, argv[1], type, MS_NOSUID | MS_NODEV, options) != 0) {
         perror("dead_fuse: mount");
         return 1;
     }
@@ -71,6 +75,14 @@ int main(int argc, char** argv) {
             answer.st.bfree = answer.st.bavail = 196608;
             answer.st.namelen = 255;
             reply(in.unique, 0, &answer, sizeof answer);
+        } else if (in.opcode == FUSE_LOOKUP) {
+            struct fuse_entry_out entry;
+            memset(&entry, 0, sizeof entry);
+            entry.nodeid = 2;
+            entry.attr.ino = 2;
+            entry.attr.mode = S_IFDIR | 0755;
+            entry.attr.nlink = 2;
+            reply(in.unique, 0, &entry, sizeof entry);
         } else if (in.opcode == FUSE_STATFS || in.opcode == FUSE_INTERRUPT ||
                    in.opcode == FUSE_FORGET || in.opcode == FUSE_BATCH_FORGET) {
             // STATFS: never answered. The others take no reply.

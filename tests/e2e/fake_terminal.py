@@ -85,13 +85,19 @@ def read_ppm(path):
 
 class FakeTerminal:
     def __init__(self, argv, kind="sixel", columns=100, rows=40, width=1000, height=800,
-                 pixel_mouse=True, env=None, cwd=None, paint=True):
+                 pixel_mouse=True, env=None, cwd=None, paint=True, winsize_pixels=True,
+                 area_answer=None, cell_answer=None):
+        """`winsize_pixels` False: the kernel's window size carries no pixel size; `area_answer`
+        and `cell_answer` (width, height): what the terminal answers to the size queries instead
+        of its own size (a terminal may claim anything)."""
         self.kind = kind
         self.paint = paint  # False: count the images, decode none (for the benchmark)
         self.columns, self.rows, self.width, self.height = columns, rows, width, height
         self.cell_w, self.cell_h = width // columns, height // rows
         self.pixel_mouse = pixel_mouse
-        self.canvas = [[UNPAINTED] * width for _ in range(height)]
+        self.area_answer = area_answer or (width, height)
+        self.cell_answer = cell_answer or (self.cell_w, self.cell_h)
+        self.canvas = self._blank()
         self.painted = False
         self.last_shown = self.canvas  # the canvas before the last clearing that wiped a picture
         self.cursor = (0, 0)  # row, column, from 0
@@ -103,7 +109,8 @@ class FakeTerminal:
         self.images = 0
         self.clears = 0
         master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, width, height))
+        pixels = (width, height) if winsize_pixels else (0, 0)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, *pixels))
         self.master, self.slave = master, slave
         self.modes_before = termios.tcgetattr(slave)
 
@@ -195,11 +202,15 @@ class FakeTerminal:
         canvas = self.canvas if self.painted else self.last_shown
         return [row[:width] for row in canvas[:height]]
 
+    def _blank(self):
+        """A canvas of unpainted pixels (none when nothing is painted)."""
+        return [[UNPAINTED] * self.width for _ in range(self.height)] if self.paint else []
+
     def _clear(self):
         self.clears += 1
         if self.painted:
             self.last_shown = self.canvas
-        self.canvas = [[UNPAINTED] * self.width for _ in range(self.height)]
+        self.canvas = self._blank()
         self.painted = False
 
     # --- the terminal ---------------------------------------------------------------------
@@ -248,9 +259,9 @@ class FakeTerminal:
             if self.kind != "silent":
                 self._answer(("\x1b[?%sc" % attributes).encode())
         elif final == "t" and text == "14" and self.kind != "silent":
-            self._answer(b"\x1b[4;%d;%dt" % (self.height, self.width))
+            self._answer(b"\x1b[4;%d;%dt" % (self.area_answer[1], self.area_answer[0]))
         elif final == "t" and text == "16" and self.kind != "silent":
-            self._answer(b"\x1b[6;%d;%dt" % (self.cell_h, self.cell_w))
+            self._answer(b"\x1b[6;%d;%dt" % (self.cell_answer[1], self.cell_answer[0]))
         elif final == "p" and text == "?1016$":
             if self.kind != "silent":
                 self._answer(b"\x1b[?1016;%d$y" % (1 if self.pixel_mouse else 0))

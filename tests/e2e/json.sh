@@ -44,4 +44,29 @@ grep -q "'Drive'" "$work/err" || fail "orb --json C Drive: $(cat "$work/err")"
 [ "$("$orb" -h | head -1)" = "$("$orb" --help | head -1)" ] || fail "-h is not --help"
 [ "$("$orb" -V)" = "$("$orb" --version)" ] || fail "-V is not --version"
 
+# Extreme /proc/meminfo figures, bound over the real one in a private mount namespace: what is
+# shown keeps its sense (no more free than there is, no figure wrapped negative).
+# row: MemTotal|MemAvailable|expected lowFreePercent|expected lowText
+meminfo_rows=(
+    "16318652|18014398509481983|100|15936M Low memory"
+    "16318652|18014398509481984|100|15936M Low memory"
+    "16318652|3296367704|100|15936M Low memory"
+    "16318652|8159326|50|7968M Low memory"
+)
+if unshare -rm true 2>/dev/null; then
+    for row in "${meminfo_rows[@]}"; do
+        IFS='|' read -r total available percent text <<<"$row"
+        printf 'MemTotal: %s kB\nMemFree: 1000 kB\nMemAvailable: %s kB\n' "$total" "$available" \
+            >"$work/meminfo"
+        unshare -rm sh -c 'mount --bind "$1" /proc/meminfo && exec "$2" --json' sh \
+            "$work/meminfo" "$orb" >"$work/mem.json" 2>"$work/err"
+        got=$(jq -r '.profile.memory | "\(.lowFreePercent)|\(.lowText)|\(.lowFreeBytes > 0)"' \
+            "$work/mem.json" 2>/dev/null)
+        [ "$got" = "$percent|$text|true" ] ||
+            fail "meminfo $total/$available: $got ($(head -c 200 "$work/err")), wanted $percent|$text|true"
+    done
+else
+    echo "SKIP: meminfo figures: no private mount namespace (unshare -rm)"
+fi
+
 finish "all json checks passed"

@@ -23,6 +23,7 @@ cat >long.json <<'JSON'
 JSON
 echo '{"drives": []}' >nodrive.json
 sum() { md5sum "$1" 2>/dev/null | cut -d' ' -f1; }
+bin=$orb # the binary check() runs
 now() { date +%s%N; }
 
 # gone_within SECONDS PID: waits for the process to be gone (reaped); false when it is still there.
@@ -45,7 +46,7 @@ check() {
     shift
     local sums=()
     for f in "${keep[@]}"; do sums+=("$(sum "$f")"); done
-    timeout -k 2 60 "$orb" "$@" >out 2>err
+    timeout -k 2 60 "$bin" "$@" >out 2>err
     local got=$?
     [ "$got" -eq "$wanted" ] || fail "$name: status $got, wanted $wanted ($(head -c 300 err))"
     if [ -z "$message" ]; then
@@ -75,15 +76,44 @@ check "new trace is the new snapshot" 2 "are the same file" -- $run --trace new.
 [ -e new.x ] && fail "a refused output was created"
 check "snapshot on stdout" 2 "^orb: --snapshot -: the PNG is not written to standard output" -- \
     $run --snapshot -
+# A dangling link names the file it would make: the trace to be made is the snapshot's target.
+ln -s new.t link.png
+check "snapshot links to the trace to be made" 2 "^orb: the trace file 'new.t' and the snapshot file 'link.png' are the same file" -- \
+    $run --trace new.t --snapshot link.png
+[ -e new.t ] && fail "a refused trace was created through a link"
+# The program's own files, in a copy of the build so that a fault wrecks nothing shared.
+mkdir -p own
+cp "$orb" "$(dirname "$orb")/orb-window.so" own/
+bin=own/orb
+check "trace is the window module" 2 "^orb: the trace file 'own/orb-window.so' is orb's window module; it would be overwritten" \
+    own/orb-window.so -- $run --trace own/orb-window.so
+check "snapshot is the binary" 2 "^orb: the snapshot file 'own/orb' is the orb program itself; it would be overwritten" \
+    own/orb -- $run --snapshot own/orb
+bin=$orb
 
 # Every failed write is one line naming the file and the cause, and status 1.
 check "trace on a full disk" 1 "^orb: cannot write trace file '/dev/full': No space left on device$" -- \
     $run --trace /dev/full
 check "snapshot on a full disk" 1 "^orb: cannot write snapshot '/dev/full': No space left on device$" -- \
     $run --snapshot /dev/full
-check "snapshot without a name" 1 "^orb: cannot write snapshot '': No such file or directory$" -- \
-    $run --snapshot ''
+# Both outputs are opened before the run: a name that cannot be written stops it at once.
+check "snapshot without a name" 2 "^orb: cannot write snapshot '': No such file or directory$" -- \
+    --machine long.json --quit-after 100000000 --trace early.trace --snapshot '' C
+[ -e early.trace ] && fail "snapshot without a name: the run began (the trace was made)"
+check "snapshot into a directory" 2 "^orb: cannot write snapshot '\.': Is a directory$" -- $run --snapshot .
 check "trace into a directory" 2 "^orb: cannot write trace file '\.': Is a directory$" -- $run --trace .
+
+# Standard output is an output too: a full disk or a closed pipe is one line and status 1.
+for args in "--json" "--drives" "-h" "-V" "--machine m.json --json" "--machine nodrive.json C"; do
+    timeout 60 "$orb" $args >/dev/full 2>err
+    status=$?
+    [ "$status" -eq 1 ] || fail "orb $args >/dev/full: status $status"
+    [ "$(cat err)" = "orb: cannot write standard output: No space left on device" ] ||
+        fail "orb $args >/dev/full: stderr '$(head -c 300 err)'"
+done
+{ sleep 0.5; timeout 60 "$orb" --json 2>err; echo $? >status; } | true
+[ "$(cat status)" -eq 1 ] && grep -qx "orb: cannot write standard output: Broken pipe" err ||
+    fail "orb --json into a closed pipe: status $(cat status), stderr '$(head -c 300 err)'"
 
 # The reader of `--trace -` goes away: the run ends soon (not after its 15 virtual minutes), with
 # one line and status 1; what the reader got is whole lines.

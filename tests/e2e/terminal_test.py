@@ -137,6 +137,36 @@ elif differences(term.picture(640, 480), read_png(snapshot), 0):
     fail("grown kitty: the whole picture is not shown at the new size")
 term.close()
 
+
+# --- A terminal that claims a huge size: the picture is held to a size a screen can show ------
+# (columns, rows, size in the kernel's window size, answers to the size queries)
+huge = [
+    ("sixel", 100, 40, False, (1000000, 1000000), (1000000, 1000000)),
+    ("kitty", 100, 40, False, (1000000, 1000000), (1000000, 1000000)),
+    ("sixel", 100, 40, False, (1000000, 1000000), (10, 20)),
+    ("sixel", 65535, 65535, False, None, (1000000, 1000000)),
+    ("kitty", 65535, 65535, True, None, None),
+]
+for kind, columns, rows, winsize_pixels, area, cell in huge:
+    case = "%s claiming %s, cells %s" % (kind, area or "65535 x 65535 pixels", cell)
+    start = time.monotonic()
+    term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "3000", "C"],
+                        kind=kind, columns=columns, rows=rows, width=65535 if winsize_pixels else 1000,
+                        height=65535 if winsize_pixels else 800, winsize_pixels=winsize_pixels,
+                        area_answer=area, cell_answer=cell, env=env, paint=False)
+    status = term.finish(60)
+    took = time.monotonic() - start
+    if status != 0:
+        fail("%s: exit status %d (%s)" % (case, status, term.stderr_text()[:300]))
+    if term.images < 1:
+        fail("%s: no picture" % case)
+    if took > 30:
+        fail("%s: a 3-second run took %.1f s" % (case, took))
+    # The largest picture (scale 8) is a few megabytes, not gigabytes.
+    if term.bytes_out > 64 * 1024 * 1024:
+        fail("%s: %d bytes sent" % (case, term.bytes_out))
+    term.close()
+
 # --- A terminal without graphics, one that does not answer, and no terminal at all -----------
 def follow_hint(case, message):
     """The message's advice, run as a person would: it ends at once with the screen in a PNG."""
@@ -240,7 +270,10 @@ else:
 term.close()
 
 # --- Signals: the terminal is put back however orb is stopped --------------------------------
-for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGSEGV):
+# Every signal whose default action ends the process, not only the quit and crash signals.
+for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGSEGV, signal.SIGQUIT,
+            signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGSYS,
+            signal.SIGTRAP, signal.SIGVTALRM, signal.SIGPROF, signal.SIGRTMIN):
     case = "signal %s" % sig.name
     term = FakeTerminal([orb, "--terminal", "--quit-after", "120000", "C"], env=env)
     if not term.wait(lambda: term.images >= 1, 60):

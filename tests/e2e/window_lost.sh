@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The window's end from outside: another client destroys the window or has the connection
-# killed, or the X server itself goes away. Each ends the run in order (graphics closed, start
-# drive set back) with one line on standard error, never an X error dump.
+# killed, or the X server itself goes away, also while the window is being opened and under a
+# described machine. Each ends the run in order (graphics closed, start drive set back) with one
+# line of ORB's own on standard error, never an X error dump. A close request (the window
+# manager's close button) is the user's own way out: status 0 and no word.
 # Usage: window_lost.sh ORB_BINARY SOURCE_DIR
 set -u
 source "$(dirname "$0")/common.bash"
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+src=$2
 skip_without Xvfb xdotool
 
 work=$(mktemp -d)
@@ -64,6 +67,61 @@ if start_orb "server killed"; then
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
     expect_end "server killed" 1 "orb: the display went away"
+fi
+
+# A described machine in a window whose server goes away: the same line and status, its trace
+# and snapshot written.
+start_xvfb "$work" || { fail "the virtual X server did not start again"; finish ""; }
+rm -f "$work/trace" "$work/snap.png"
+"$orb" --machine "$src/docs/machines/486.json" --window --trace "$work/trace" \
+    --snapshot "$work/snap.png" C >"$work/out" 2>"$work/err" &
+orb_pid=$!
+until_true 60 polling || fail "described machine: no idle dashboard"
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+expect_end "described machine, server killed" 1 "orb: the display went away"
+is_png "$work/snap.png" || fail "described machine, server killed: no snapshot"
+
+# The server killed at moments while the window is being opened: whatever the moment, one line
+# of ORB's own and status 1; a trace, if the run began, ends with the exit.
+for delay in 0.02 0.03 0.04 0.05 0.06 0.08 0.12 0.2; do
+    start_xvfb "$work" || { fail "the virtual X server did not start again"; break; }
+    rm -f "$work/trace"
+    "$orb" --trace "$work/trace" --quit-after 5000 C >"$work/out" 2>"$work/err" &
+    orb_pid=$!
+    sleep "$delay"
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    until_true 60 ended || { fail "killed after ${delay}s: still running"; continue; }
+    wait "$orb_pid"
+    status=$?
+    orb_pid=
+    [ "$status" -eq 1 ] || fail "killed after ${delay}s: status $status"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^orb: ' "$work/err" ||
+        fail "killed after ${delay}s: stderr '$(head -c 400 "$work/err")'"
+    [ ! -s "$work/trace" ] || tail -1 "$work/trace" | grep -Eq '^[0-9]+ exit 1$' ||
+        fail "killed after ${delay}s: the trace ends '$(tail -1 "$work/trace")'"
+done
+
+# No display to be reached, and no XDG_RUNTIME_DIR: one line, not the Wayland library's too.
+env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:65000 "$orb" --machine "$src/docs/machines/486.json" \
+    --window --quit-after 100 C >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] && [ "$(wc -l <"$work/err")" -eq 1 ] &&
+    grep -q "^orb: no window (.*); running headless$" "$work/err" ||
+    fail "no display reachable: status $status, stderr '$(head -c 400 "$work/err")'"
+
+# The window manager's close request: the user's own end, status 0 and nothing on stderr.
+if cc -o "$work/wm_close" "$src/tests/e2e/wm_close.c" -lX11 2>"$work/cc.err"; then
+    start_xvfb "$work" || fail "the virtual X server did not start again"
+    if start_orb "close request"; then
+        "$work/wm_close" "$window"
+        expect_end "close request" 0 ""
+    fi
+else
+    echo "SKIP: close request: cannot build the helper: $(head -c 200 "$work/cc.err")"
 fi
 
 finish "window_lost: all checks passed"

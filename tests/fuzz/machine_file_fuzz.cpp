@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (const ScriptedKey& key : d->keys)
-        require(key.atMs <= kMaxTimeMs, "key time out of range");
+        require(key.atMs <= kMaxScriptMs, "key time out of range");
     for (const ScriptedMouse& mouse : d->mouseStates)
-        require(mouse.atMs <= kMaxTimeMs && mouse.x >= 0 && mouse.x < 640 && mouse.y >= 0 &&
+        require(mouse.atMs <= kMaxScriptMs && mouse.x >= 0 && mouse.x < 640 && mouse.y >= 0 &&
                     mouse.y < 480,
                 "mouse state out of range");
     for (const DescribedDrive& drive : d->drives) {
         require(drive.letter >= 'A' && drive.letter <= 'Z' && !drive.states.empty(), "drive");
         for (const DriveState& s : drive.states)
-            require(s.fromMs <= kMaxTimeMs && s.availableClusters <= 0xFFFF &&
+            require(s.fromMs <= kMaxScriptMs && s.availableClusters <= 0xFFFF &&
                         s.totalClusters <= 0xFFFF && s.bytesPerSector <= 0xFFFF &&
                         s.sectorsPerCluster <= 0xFFFF,
                     "drive state out of range");

@@ -46,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(a == b, "events depend on how the bytes were split", a + " against " + b);
         if (whole[i].kind == TerminalEvent::Kind::Mouse)
             require(whole[i].button >= 0 && whole[i].button <= 3, "mouse button", a);
+        // A terminal may claim any size; the display relies on the numbers being bounded.
+        require(whole[i].x >= 0 && whole[i].x <= kLargestEventNumber && whole[i].y >= 0 &&
+                    whole[i].y <= kLargestEventNumber,
+                "number out of range", a);
     }
     return 0;
 }

@@ -1,0 +1,17 @@
+#pragma once
+#include <functional>
+#include <string_view>
+
+namespace orb {
+
+// How long a reader that takes nothing is waited for once `givingUp` says the run is ending.
+inline constexpr int kReaderGraceMs = 1000;
+
+// Writes all of `data` to `fd`; 0, or the errno of the failure. A signal that interrupts a write
+// is taken as it comes: while `givingUp` (may be empty) is false the write goes on; once it is
+// true, a reader that takes nothing for kReaderGraceMs (a FIFO or pipe that nobody reads) ends
+// the write with EINTR, whatever was written before staying written. So a quit signal ends a
+// write that blocks, and the end of a run cannot hang on its reader.
+int writeAllBounded(int fd, std::string_view data, const std::function<bool()>& givingUp);
+
+} // namespace orb

@@ -1,0 +1,30 @@
+#include "output/standard_output.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace orb {
+
+namespace {
+
+int firstFailure = 0;
+
+void noteFailure() {
+    if (firstFailure == 0) firstFailure = errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
+void writeStandardOutput(std::string_view text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        noteFailure();
+}
+
+int finishStandardOutputWrites() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) noteFailure();
+    return firstFailure;
+}
+
+} // namespace orb
