@@ -48,7 +48,7 @@ TEST(LinuxClicks, EachPressIsActedOnOnce) {
     struct Case {
         const char* name;
         std::vector<Press> presses;
-        size_t selections;  // dashboards drawn after the first
+        size_t selections;  // drives selected after the first
         size_t scanStarted; // " SCAN ON " drawn
         size_t scanStopped; // "SCAN OFF" drawn
     };
@@ -62,7 +62,8 @@ TEST(LinuxClicks, EachPressIsActedOnOnce) {
     };
     for (const Case& c : cases) {
         MemoryRecorder run = runWithPresses(c.presses, 4000);
-        EXPECT_EQ(run.count("initgraph"), 1 + c.selections) << c.name;
+        // A selection asks for the free space once; a redraw for changed figures does not.
+        EXPECT_EQ(run.count("getdfree"), 1 + c.selections) << c.name;
         EXPECT_EQ(run.count("outtext \" SCAN ON \""), c.scanStarted) << c.name;
         EXPECT_EQ(run.count("outtext \"SCAN OFF\""), c.scanStopped) << c.name;
         // The button reads as pressed at exactly one poll per press.
@@ -106,7 +107,9 @@ TEST(LinuxClicks, TheCornerTextIsShownForHalfASecond) {
         ASSERT_EQ(run.count("outtext \" SCAN ON \""), 1u) << c.name;
         auto text = std::find_if(frames.begin(), frames.end(), [](auto& f) { return f.second; });
         ASSERT_NE(text, frames.end()) << c.name << ": the corner text was never shown";
-        EXPECT_EQ(text->first, 1000u) << c.name;
+        // Shown at the click, or at the next frame slot when a frame went out just before it.
+        EXPECT_GE(text->first, 1000u) << c.name;
+        EXPECT_LE(text->first, 1017u) << c.name;
         auto next = std::find_if(text, frames.end(), [](auto& f) { return !f.second; });
         ASSERT_NE(next, frames.end()) << c.name;
         EXPECT_GE(next->first, c.shownFromMs) << c.name;

@@ -63,6 +63,9 @@ trace_count() {
     echo "${n:-0}"
 }
 screens_at_least() { [ "$(trace_count 'initgraph ')" -ge "$1" ]; }
+# A selection asks for the drive's free space once (the live figures ask without a trace line, and
+# a redraw for changed figures opens the screen again, so screens are not selections).
+selections_at_least() { [ "$(trace_count 'getdfree ')" -ge "$1" ]; }
 # The idle cycle polls the mouse: the program is ready for keys and clicks.
 polling() { [ "$(trace_count 'ReadMouse')" -gt "$1" ]; }
 ended() { ! kill -0 "$orb_pid" 2>/dev/null; }
@@ -146,12 +149,12 @@ press_long() {
     xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep "$3" mouseup 1
 }
 
-# exactly N WHAT: after a moment for any more to come, exactly N dashboards have been drawn.
+# exactly N WHAT: after a moment for any more to come, exactly N drives have been selected.
 exactly() {
-    until_true 30 screens_at_least "$1" || { fail "$2: no new dashboard"; return 1; }
+    until_true 30 selections_at_least "$1" || { fail "$2: no new dashboard"; return 1; }
     sleep 1.5
     local n
-    n=$(trace_count 'initgraph ')
+    n=$(trace_count 'getdfree ')
     [ "$n" -eq "$1" ] || { fail "$2: $((n - $1 + 1)) dashboards instead of one"; return 1; }
 }
 
