@@ -52,3 +52,18 @@ until_true() {
     done
     return 1
 }
+
+# fuse_helper_ready WHAT: builds the FUSE test server (tests/e2e/dead_fuse.c) as ./dead_fuse, and
+# checks that a private mount namespace and /dev/fuse are there; false, with a SKIP line naming
+# WHAT and the reason, when anything is missing.
+fuse_helper_ready() {
+    if ! cc -o dead_fuse "$src/tests/e2e/dead_fuse.c" 2>cc.err; then
+        echo "SKIP: $1: cannot build the FUSE helper: $(head -c 200 cc.err)"
+        return 1
+    fi
+    if ! unshare -rm true 2>/dev/null; then
+        echo "SKIP: $1: no private mount namespace can be made here (unshare -rm)"
+        return 1
+    fi
+    [ -e /dev/fuse ] || { echo "SKIP: $1: no /dev/fuse"; return 1; }
+}

@@ -17,15 +17,7 @@ cd "$work" || exit 1
 # bind-mounted elsewhere, then its server is stopped. Listing the drives, the JSON report and a
 # dashboard on the dead drive must each end on their own.
 stopped_fuse() {
-    if ! cc -o dead_fuse "$src/tests/e2e/dead_fuse.c" 2>cc.err; then
-        echo "SKIP: stopped FUSE server: cannot build the FUSE helper: $(head -c 200 cc.err)"
-        return
-    fi
-    if ! unshare -rm true 2>/dev/null; then
-        echo "SKIP: stopped FUSE server: no private mount namespace can be made (unshare -rm)"
-        return
-    fi
-    [ -e /dev/fuse ] || { echo "SKIP: stopped FUSE server: no /dev/fuse"; return; }
+    fuse_helper_ready "stopped FUSE server" || return
     mkdir -p dead bound
     unshare -rm bash -s "$orb" "$work" <<'INNER' >fuse.log 2>&1
 orb=$1; work=$2; cd "$work" || exit 9

@@ -189,15 +189,7 @@ fi
 # A dead drive: a FUSE filesystem whose statfs never answers, in a private mount namespace. The
 # free-space query is refused after a second and the process is gone within 3 s of its end.
 dead_drive() {
-    if ! cc -o dead_fuse "$src/tests/e2e/dead_fuse.c" 2>cc.err; then
-        echo "SKIP: dead drive: cannot build the FUSE helper: $(head -c 200 cc.err)"
-        return
-    fi
-    if ! unshare -rm true 2>/dev/null; then
-        echo "SKIP: dead drive: no private mount namespace can be made here (unshare -rm)"
-        return
-    fi
-    [ -e /dev/fuse ] || { echo "SKIP: dead drive: no /dev/fuse"; return; }
+    fuse_helper_ready "dead drive" || return
     mkdir -p dead
     # Inside the namespace: mount, find the drive's letter, run, time the end, then free the mount.
     unshare -rm bash -s "$orb" "$work" <<'INNER' >dead.log 2>&1
