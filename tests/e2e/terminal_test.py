@@ -239,6 +239,15 @@ def corner_text(term):
     return sum(green(row[x]) for row in term.canvas[8:40] for x in range(8, 140)) >= 30
 
 
+def help_frame(term):
+    """The picture shows the help screen's green left and yellow right borders."""
+    def near(c, index):
+        return max(abs(a - b) for a, b in zip(EGA[index], c)) <= 2
+    rows = term.canvas[100:400]
+    return (len(rows) == 300 and all(len(row) > 625 for row in rows)
+            and all(near(row[20], 2) and near(row[620], 14) for row in rows))
+
+
 steps = [
     ("a drive letter", lambda: term.type(b"c"), 2, r" bioskey 0 2E63$"),
     ("a left click", lambda: term.click(300, 300), 3, None),
@@ -257,7 +266,9 @@ else:
         if pattern and not term.wait(lambda: count(trace, pattern), 10):
             fail("keys: %s: no %r in the trace" % (name, pattern))
     term.type(b"\x1bOP")  # F1 in xterm's form
-    if not term.wait(lambda: count(trace, "Program syntax"), 30):
+    # A key typed before the help screen is up is thrown away: type only once it is seen (the
+    # trace can show its text before the screen is presented).
+    if not term.wait(lambda: count(trace, "Program syntax") and help_frame(term), 30):
         fail("keys: F1 showed no help screen")
     if not count(trace, r" bioskey 0 3B00$"):
         fail("keys: F1 did not arrive as 3B00")
