@@ -10,7 +10,6 @@
 
 #include "app/harness_options.h"
 #include "app/json_run.h"
-#include "app/output_files.h"
 #include "app/program.h"
 #include "app/run_program.h"
 #include "display/terminal/display.h"
@@ -18,6 +17,7 @@
 #include "machine/linux/linux_machine.h"
 #include "machine/quit_signals.h"
 #include "machine/sim/sim_machine.h"
+#include "output/files.h"
 
 namespace {
 

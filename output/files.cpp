@@ -1,4 +1,4 @@
-#include "app/output_files.h"
+#include "output/files.h"
 
 #include <cerrno>
 #include <cstdlib>
