@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
             return kUsageError;
         }
     }
-    if (std::optional<std::string> refused = checkOutputFiles(options)) {
+    if (std::optional<std::string> refused =
+            checkOutputFiles({options.machineFile, options.traceFile, options.snapshotFile})) {
         std::fprintf(stderr, "%s\n", refused->c_str());
         return kUsageError;
     }

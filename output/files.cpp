@@ -1,9 +1,9 @@
 #include "output/files.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,14 +33,10 @@ bool sameFile(const std::optional<FileId>& a, const std::optional<FileId>& b) {
 
 // Where a file that does not exist yet would be made: its directory's real path and its name.
 std::string newFileName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char* real = realpath(dir.c_str(), nullptr);
-    if (!real) return path;
-    std::string out = std::string(real) + "/" + name;
-    free(real);
-    return out;
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(path, error);
+    if (!error) whole = std::filesystem::weakly_canonical(whole, error);
+    return error ? path : whole.string();
 }
 
 std::string traceName(const std::string& path) {
@@ -49,28 +45,27 @@ std::string traceName(const std::string& path) {
 
 } // namespace
 
-std::optional<std::string> checkOutputFiles(const HarnessOptions& options) {
-    if (options.snapshotFile && *options.snapshotFile == "-")
+std::optional<std::string> checkOutputFiles(const RunFiles& files) {
+    if (files.snapshot && *files.snapshot == "-")
         return std::string("orb: --snapshot -: the PNG is not written to standard output; "
                            "name a file");
     std::optional<FileId> machine;
-    if (options.machineFile) machine = fileId(*options.machineFile);
+    if (files.machine) machine = fileId(*files.machine);
     std::optional<FileId> trace, snapshot;
-    if (options.traceFile) trace = fileId(*options.traceFile);
-    if (options.snapshotFile) snapshot = fileId(*options.snapshotFile);
+    if (files.trace) trace = fileId(*files.trace);
+    if (files.snapshot) snapshot = fileId(*files.snapshot);
     if (sameFile(trace, machine))
-        return "orb: the trace file " + traceName(*options.traceFile) +
+        return "orb: the trace file " + traceName(*files.trace) +
                " is the machine file; it would be overwritten";
     if (sameFile(snapshot, machine))
-        return "orb: the snapshot file '" + *options.snapshotFile +
+        return "orb: the snapshot file '" + *files.snapshot +
                "' is the machine file; it would be overwritten";
     // Two names of one file that does not exist yet ("x" and "./x").
-    bool sameNew = options.traceFile && options.snapshotFile && !trace && !snapshot &&
-                   *options.traceFile != "-" &&
-                   newFileName(*options.traceFile) == newFileName(*options.snapshotFile);
+    bool sameNew = files.trace && files.snapshot && !trace && !snapshot && *files.trace != "-" &&
+                   newFileName(*files.trace) == newFileName(*files.snapshot);
     if (sameFile(trace, snapshot) || sameNew)
-        return "orb: the trace file " + traceName(*options.traceFile) + " and the snapshot file '" +
-               *options.snapshotFile + "' are the same file";
+        return "orb: the trace file " + traceName(*files.trace) + " and the snapshot file '" +
+               *files.snapshot + "' are the same file";
     return std::nullopt;
 }
 
