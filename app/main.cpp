@@ -15,8 +15,8 @@
 #include "display/terminal/display.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/linux_machine.h"
-#include "machine/quit_signals.h"
 #include "machine/sim/sim_machine.h"
+#include "os/quit_signals.h"
 #include "output/files.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "display/framebuffer.h"
 #include "machine/mouse_driver.h"
-#include "machine/quit_signals.h"
 #include "machine/registers.h"
+#include "os/quit_signals.h"
 #include "output/recorder.h"
 
 namespace orb {

@@ -1,4 +1,4 @@
-#include "machine/quit_signals.h"
+#include "os/quit_signals.h"
 
 #include <csignal>
 #include <initializer_list>
