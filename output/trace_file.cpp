@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <charconv>
-#include <ctime>
 #include <unistd.h>
+
+#include "os/clock.h"
+#include "os/write_all.h"
 
 namespace orb {
 
@@ -11,14 +13,6 @@ namespace {
 
 constexpr uint64_t kWriteEveryMs = 100;
 constexpr size_t kLargeBuffer = 64 * 1024;
-
-// The coarse clock costs a few nanoseconds a read, little enough for every line.
-uint64_t coarseMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u +
-           static_cast<uint64_t>(now.tv_nsec) / 1'000'000u;
-}
 
 void appendNumber(std::string& out, uint64_t value) {
     char digits[24];
@@ -37,7 +31,7 @@ bool FileRecorder::due() {
     if (buffer_.size() >= kLargeBuffer) return true;
     if (++sinceClock_ < 64) return false;
     sinceClock_ = 0;
-    return coarseMs() - lastWriteMs_ >= kWriteEveryMs;
+    return coarseMonotonicMs() - lastWriteMs_ >= kWriteEveryMs;
 }
 
 void FileRecorder::append(uint64_t ms, std::string_view line, uint64_t count) {
@@ -80,23 +74,13 @@ void FileRecorder::beforeBlocking(uint64_t ms) {
     // write the buffer when it is due.
     if (buffer_.empty()) return;
     if (ms >= kWriteEveryMs || buffer_.size() >= kLargeBuffer ||
-        coarseMs() - lastWriteMs_ >= kWriteEveryMs)
+        coarseMonotonicMs() - lastWriteMs_ >= kWriteEveryMs)
         writeOut();
 }
 
 void FileRecorder::writeOut() {
-    lastWriteMs_ = coarseMs();
-    size_t done = 0;
-    while (done < buffer_.size() && error_ == 0) {
-        ssize_t wrote = write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0)
-            error_ = errno;
-        else if (wrote == 0)
-            error_ = EIO;
-        else
-            done += static_cast<size_t>(wrote);
-    }
+    lastWriteMs_ = coarseMonotonicMs();
+    if (error_ == 0) error_ = writeAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -17,6 +16,8 @@
 #include "display/terminal/kitty_encoder.h"
 #include "display/terminal/sixel_encoder.h"
 #include "display/terminal/tty_guard.h"
+#include "os/clock.h"
+#include "os/write_all.h"
 
 namespace orb {
 
@@ -39,22 +40,13 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // device attributes, which every terminal answers, last.
 constexpr char kQueries[] = "\x1b[14t\x1b[16t\x1b[?1016$p\x1b[c";
 
+// Signed, for the deadlines worked out below.
 int64_t nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<int64_t>(monotonicMs());
 }
 
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+bool writeText(int fd, std::string_view text) {
+    return writeAll(fd, text.data(), text.size()) == 0;
 }
 
 // What the terminal told us of its size.
@@ -100,7 +92,7 @@ class TerminalDisplay : public Display {
           answered_(answered), decoder_(std::move(decoder)), queue_(early.begin(), early.end()) {}
 
     ~TerminalDisplay() override {
-        if (guard_->active() && kitty_ && shown_) writeAll(fd_, kKittyDeleteAll);
+        if (guard_->active() && kitty_ && shown_) writeText(fd_, kKittyDeleteAll);
         guard_.reset();
         ::close(fd_);
     }
@@ -157,7 +149,7 @@ class TerminalDisplay : public Display {
             moveTo(out, top);
             appendSixel(out, picture, top, bottom);
         }
-        if (!writeAll(fd_, out)) closed_ = true;
+        if (!writeText(fd_, out)) closed_ = true;
         last_.width = frame.width;
         last_.height = frame.height;
         last_.pixels = frame.pixels;
@@ -302,7 +294,7 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
     }
     std::string queries = graphics == TerminalGraphics::Sixel ? "" : kKittyQuery;
     queries += kQueries;
-    writeAll(fd, queries);
+    writeText(fd, queries);
 
     // Read the answers until the device attributes (always last) arrive; keys typed meanwhile
     // are kept for the program.
@@ -362,7 +354,7 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
         return nullptr;
     }
     guard->setLeave(kLeave);
-    writeAll(fd, kEnter);
+    writeText(fd, kEnter);
     return std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty, pixelMouse, sizes,
                                              std::move(decoder), std::move(early));
 }

@@ -1,36 +1,22 @@
 #include "machine/linux/linux_machine.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
+#include <filesystem>
 
 #include "machine/linux/host_facts.h"
 #include "machine/linux/linux_machine_impl.h"
+#include "os/paths.h"
 
 namespace orb {
 
 namespace {
 
-std::string realPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (path.empty() || ::realpath(path.c_str(), resolved) == nullptr) return {};
-    return resolved;
-}
-
-// The kernel's own answers, which never wait on a filesystem (a dead network mount included).
-std::string executablePath() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    return std::string(path, static_cast<size_t>(n));
-}
-
+// The kernel's own answer, which never waits on a filesystem (a dead network mount included).
 std::string workingDirectory() {
-    char path[PATH_MAX];
-    if (getcwd(path, sizeof path) == nullptr) return {};
-    return path;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? std::string() : path.string();
 }
 
 } // namespace

@@ -1,21 +1,15 @@
 #pragma once
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include "machine/linux/host_drives.h"
 #include "machine/linux/linux_machine.h"
+#include "os/clock.h"
 
 namespace orb {
 
 constexpr uint64_t kSlackNs = 100'000'000;
-
-inline uint64_t monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
-}
 
 // The state of the Linux machine, shared by the files that serve its parts.
 struct LinuxMachine::Impl {
