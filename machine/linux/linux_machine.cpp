@@ -7,6 +7,7 @@
 #include "machine/linux/host_facts.h"
 #include "machine/linux/linux_machine_impl.h"
 #include "os/paths.h"
+#include "output/trace_text.h"
 
 namespace orb {
 

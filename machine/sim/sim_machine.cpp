@@ -6,6 +6,7 @@
 
 #include "machine/sim/civil_time.h"
 #include "machine/sim/sim_machine_impl.h"
+#include "output/trace_text.h"
 
 namespace orb {
 

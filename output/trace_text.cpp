@@ -1,4 +1,4 @@
-#include "output/recorder.h"
+#include "output/trace_text.h"
 
 namespace orb {
 
