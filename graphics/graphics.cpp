@@ -1,10 +1,9 @@
 #include "graphics/graphics.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "graphics/graphics_raster.h"
-#include "graphics/graphics_trace.h"
+#include "output/trace_text.h"
 
 namespace orb {
 
@@ -155,10 +154,9 @@ void Graphics::setfillstyle(int pattern, int color) {
 void Graphics::setfillpattern(const uint8_t pattern[8], int color) {
     if (machine_.tracing()) {
         std::string line = "setfillpattern";
-        char buf[4];
         for (int i = 0; i < 8; ++i) {
-            std::snprintf(buf, sizeof buf, " %02X", pattern[i]);
-            line += buf;
+            line += ' ';
+            appendHex(line, pattern[i], 2);
         }
         line += ' ' + std::to_string(color);
         machine_.trace(line);

@@ -7,7 +7,7 @@
 
 #include "graphics/graphics.h"
 #include "graphics/graphics_raster.h"
-#include "graphics/graphics_trace.h"
+#include "output/trace_text.h"
 
 namespace orb {
 

@@ -5,7 +5,6 @@
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_raster.h"
-#include "graphics/graphics_trace.h"
 #include "output/trace_text.h"
 
 namespace orb {

@@ -3,7 +3,6 @@
 namespace orb {
 
 std::string quoted(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out = "\"";
     for (unsigned char ch : text) {
         if (ch == '"' || ch == '\\') {
@@ -11,14 +10,30 @@ std::string quoted(std::string_view text) {
             out += static_cast<char>(ch);
         } else if (ch < 0x20 || ch > 0x7E) {
             out += "\\x";
-            out += hex[ch >> 4];
-            out += hex[ch & 15];
+            appendHex(out, ch, 2);
         } else {
             out += static_cast<char>(ch);
         }
     }
     out += '"';
     return out;
+}
+
+std::string callLine(const char* operation, std::initializer_list<int> arguments) {
+    std::string line = operation;
+    for (int a : arguments) {
+        line += ' ';
+        line += std::to_string(a);
+    }
+    return line;
+}
+
+// By hand rather than through a format: the savers poll the keyboard thousands of times a second
+// and a traced poll should cost little more than an untraced one.
+void appendHex(std::string& out, uint64_t value, int digits, HexCase letters) {
+    const char* table = letters == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += table[(value >> shift) & 15];
 }
 
 } // namespace orb
