@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "machine/dos_codes.h"
 #include "machine/linux/host_facts.h"
 #include "machine/linux/linux_machine_impl.h"
 #include "machine/runtime.h"
@@ -19,10 +20,6 @@ constexpr auto kStatLimit = 1000ms;
 bool mayHang(const HostDrive& d) {
     return d.remote || d.fsType.rfind("fuse", 0) == 0;
 }
-
-constexpr uint64_t kInvalidDrive = 0x0F;
-constexpr uint64_t kInsufficientMemory = 8;
-constexpr uint64_t kRemoteBit = 0x1000;
 
 } // namespace
 
@@ -57,7 +54,7 @@ void LinuxMachine::Impl::dos(Registers& regs) {
             regs.carry = true;
             return;
         }
-        regs.dx = d->remote ? kRemoteBit : 0;
+        regs.dx = d->remote ? kRemoteDrive : 0;
         regs.carry = false;
     } else if (regs.ah() == 0x48) {
         // Nothing is ever allocated: the largest block is the memory still available.

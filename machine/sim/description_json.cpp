@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "machine/dos_codes.h"
 #include "machine/sim/description.h"
 #include "machine/sim/key_names.h"
 #include "output/printable_text.h"
@@ -149,8 +150,9 @@ void readMemory(const json& value, const std::string& where, DescribedMemory& m)
                            {"allocateError", "largestBlockParagraphs", "allocatedSegment", "cmos17",
                             "cmos18", "baseMemoryK"});
     if (const json* v = find(o, "allocateError")) {
-        uint64_t e = number(*v, member(where, "allocateError"), 8);
-        if (e != 0 && e != 7 && e != 8) fault(member(where, "allocateError"), "expected 0, 7 or 8");
+        uint64_t e = number(*v, member(where, "allocateError"), kInsufficientMemory);
+        if (e != 0 && e != kMemoryBlocksDestroyed && e != kInsufficientMemory)
+            fault(member(where, "allocateError"), "expected 0, 7 or 8");
         m.allocateError = static_cast<int>(e);
     }
     readNumber(o, "largestBlockParagraphs", where, m.largestBlockParagraphs, kWord);

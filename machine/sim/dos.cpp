@@ -1,3 +1,4 @@
+#include "machine/dos_codes.h"
 #include "machine/runtime.h"
 #include "machine/sim/sim_machine_impl.h"
 
@@ -27,7 +28,7 @@ void SimMachine::Impl::dos(Registers& r) {
         {
             const DriveState* s = driveState(dosLetter(r.bl()));
             if (!s || s->ioctlFails) {
-                r.ax = 0x000F; // invalid drive
+                r.ax = kInvalidDrive;
                 r.carry = true;
                 return;
             }
@@ -38,11 +39,11 @@ void SimMachine::Impl::dos(Registers& r) {
     case 0x48: {
         const DescribedMemory& m = d.memory;
         uint64_t asked = r.bx & 0xFFFF;
-        if (m.allocateError == 7) {
-            r.ax = 7;
+        if (m.allocateError == kMemoryBlocksDestroyed) {
+            r.ax = kMemoryBlocksDestroyed;
             r.carry = true;
-        } else if (m.allocateError == 8 && asked > m.largestBlockParagraphs) {
-            r.ax = 8;
+        } else if (m.allocateError == kInsufficientMemory && asked > m.largestBlockParagraphs) {
+            r.ax = kInsufficientMemory;
             r.bx = m.largestBlockParagraphs;
             r.carry = true;
         } else {
