@@ -23,8 +23,11 @@ struct DisplayInput {
     }
 };
 
+// The shortest time between two frames presented: about 60 frames a second.
+inline constexpr uint64_t kFrameNs = 16'666'667;
+
 // Shows the framebuffer. Presenting is separate from drawing: the machine's waits call present()
-// with the current frame, at most about 60 times a second and only when it changed.
+// with the current frame, at most once a frame period and only when it changed.
 class Display {
   public:
     virtual ~Display() = default;

@@ -11,7 +11,6 @@ namespace orb {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kFrameNs = 16'666'667;   // about 60 frames a second
 constexpr uint64_t kPumpEveryNs = kFrameNs; // a key poll takes input in at most this often
 constexpr uint64_t kLongestBlockNs = 3'600'000 * kMs; // waiting for a key that may never come
 

@@ -6,7 +6,8 @@
 
 namespace orb {
 
-inline constexpr uint64_t kFrameMs = 16; // a window is shown at most about 60 times a second
+// The frame period in whole milliseconds of virtual time.
+inline constexpr uint64_t kFrameMs = kFrameNs / 1'000'000;
 
 // The state of the described machine, shared by the files that serve its parts.
 struct SimMachine::Impl : DisplayInput {
