@@ -11,67 +11,76 @@ namespace {
 
 enum class Takes { Nothing, Value, Optional }; // Optional: a value only after '='
 
-struct OptionName {
-    const char* name;
-    Takes takes;
-};
-
-constexpr OptionName kOptions[] = {
-    {"machine", Takes::Value},     {"trace", Takes::Value},      {"snapshot", Takes::Value},
-    {"quit-after", Takes::Value},  {"headless", Takes::Nothing}, {"window", Takes::Nothing},
-    {"drives", Takes::Nothing},    {"help", Takes::Nothing},     {"version", Takes::Nothing},
-    {"terminal", Takes::Optional}, {"json", Takes::Nothing},
-};
-
-const OptionName* findOption(const std::string& name) {
-    for (const OptionName& option : kOptions)
-        if (name == option.name) return &option;
-    return nullptr;
-}
-
 bool parseMs(const std::string& text, uint64_t& ms) {
     if (text.empty()) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
     return ec == std::errc() && end == text.data() + text.size() && ms <= kMaxTimeMs;
 }
 
-// Stores one option; false with `error` set when its value is no good.
-bool apply(HarnessOptions& options, const std::string& name, const std::string& value,
-           std::string& error) {
-    if (name == "machine")
-        options.machineFile = value;
-    else if (name == "trace")
-        options.traceFile = value;
-    else if (name == "snapshot")
-        options.snapshotFile = value;
-    else if (name == "headless")
-        options.headless = true;
-    else if (name == "window")
-        options.window = true;
-    else if (name == "drives")
-        options.drives = true;
-    else if (name == "json")
-        options.json = true;
-    else if (name == "help")
-        options.help = true;
-    else if (name == "version")
-        options.version = true;
-    else if (name == "terminal") {
-        if (!value.empty() && value != "sixel" && value != "kitty") {
-            error = "orb: invalid value '" + value + "' for --terminal (sixel or kitty expected)";
-            return false;
-        }
-        options.terminal = value;
-    } else if (name == "quit-after") {
-        uint64_t ms = 0;
-        if (!parseMs(value, ms)) {
-            error = "orb: invalid value '" + value + "' for --quit-after (milliseconds from 0 to " +
-                    std::to_string(kMaxTimeMs) + " expected)";
-            return false;
-        }
-        options.quitAfterMs = ms;
+bool setTerminal(HarnessOptions& options, const std::string& value, std::string& error) {
+    if (!value.empty() && value != "sixel" && value != "kitty") {
+        error = "orb: invalid value '" + value + "' for --terminal (sixel or kitty expected)";
+        return false;
     }
+    options.terminal = value;
     return true;
+}
+
+bool setQuitAfter(HarnessOptions& options, const std::string& value, std::string& error) {
+    uint64_t ms = 0;
+    if (!parseMs(value, ms)) {
+        error = "orb: invalid value '" + value + "' for --quit-after (milliseconds from 0 to " +
+                std::to_string(kMaxTimeMs) + " expected)";
+        return false;
+    }
+    options.quitAfterMs = ms;
+    return true;
+}
+
+// Each option: its name, whether it takes a value, and how it is stored (false with `error` set
+// when its value is no good).
+struct OptionName {
+    const char* name;
+    Takes takes;
+    bool (*store)(HarnessOptions& options, const std::string& value, std::string& error);
+};
+
+constexpr OptionName kOptions[] = {
+    {"machine", Takes::Value,
+     [](HarnessOptions& o, const std::string& value, std::string&) {
+         o.machineFile = value;
+         return true;
+     }},
+    {"trace", Takes::Value,
+     [](HarnessOptions& o, const std::string& value, std::string&) {
+         o.traceFile = value;
+         return true;
+     }},
+    {"snapshot", Takes::Value,
+     [](HarnessOptions& o, const std::string& value, std::string&) {
+         o.snapshotFile = value;
+         return true;
+     }},
+    {"quit-after", Takes::Value, setQuitAfter},
+    {"headless", Takes::Nothing,
+     [](HarnessOptions& o, const std::string&, std::string&) { return o.headless = true; }},
+    {"window", Takes::Nothing,
+     [](HarnessOptions& o, const std::string&, std::string&) { return o.window = true; }},
+    {"drives", Takes::Nothing,
+     [](HarnessOptions& o, const std::string&, std::string&) { return o.drives = true; }},
+    {"help", Takes::Nothing,
+     [](HarnessOptions& o, const std::string&, std::string&) { return o.help = true; }},
+    {"version", Takes::Nothing,
+     [](HarnessOptions& o, const std::string&, std::string&) { return o.version = true; }},
+    {"terminal", Takes::Optional, setTerminal},
+    {"json", Takes::Nothing,
+     [](HarnessOptions& o, const std::string&, std::string&) { return o.json = true; }},
+};
+
+const OptionName* findOption(const std::string& name) {
+    for (const OptionName& option : kOptions)
+        if (name == option.name) return &option;
+    return nullptr;
 }
 
 std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
@@ -118,7 +127,7 @@ std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
             error = "orb: option '--" + name + "' doesn't allow an argument";
             return std::nullopt;
         }
-        if (!apply(options, name, value, error)) return std::nullopt;
+        if (!option->store(options, value, error)) return std::nullopt;
     }
     if (options.headless && options.window) {
         error = "orb: --headless and --window cannot be given together";
