@@ -1,14 +1,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "machine/dos_codes.h"
 #include "machine/sim/description.h"
@@ -69,20 +70,13 @@ uint64_t number(const json& value, const std::string& where, uint64_t max) {
     } else if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        std::string digits = hex ? text.substr(2) : text;
-        int base = hex ? 16 : 10;
-        if (digits.empty() || digits.size() > 16)
+        std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
+        // Digits only: from_chars takes no space, sign or second prefix into an unsigned number,
+        // and sixteen digits of either base fit 64 bits.
+        const char* end = digits.data() + digits.size();
+        auto parsed = std::from_chars(digits.data(), end, result, hex ? 16 : 10);
+        if (digits.empty() || digits.size() > 16 || parsed.ec != std::errc() || parsed.ptr != end)
             fault(where, "expected a number, got \"" + text + "\"");
-        for (char c : digits) {
-            int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : hex && std::isxdigit(static_cast<unsigned char>(c))
-                        ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                        : -1;
-            if (d < 0) fault(where, "expected a number, got \"" + text + "\"");
-            if (result > (std::numeric_limits<uint64_t>::max() - d) / base)
-                fault(where, "number too large");
-            result = result * base + d;
-        }
     } else {
         fault(where, "expected a number");
     }
@@ -256,10 +250,11 @@ void readStart(const json& value, const std::string& where, MachineDescription& 
                     &mo, &da, &sep, &h, &mi, &s, &extra) != 7 ||
         (sep != ' ' && sep != 'T'))
         fault(where, "expected a date and time \"YYYY-MM-DD HH:MM:SS\"");
-    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1980 || mo < 1 || mo > 12 || da < 1 || da > kDays[mo - 1] ||
-        (mo == 2 && da == 29 && !leap) || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+    const std::chrono::year_month_day date{std::chrono::year{y},
+                                           std::chrono::month{static_cast<unsigned>(mo)},
+                                           std::chrono::day{static_cast<unsigned>(da)}};
+    if (y < 1980 || mo < 1 || da < 1 || !date.ok() || h > 23 || mi > 59 || s > 59 || h < 0 ||
+        mi < 0 || s < 0)
         fault(where, "no such date and time (from 1980 on)");
     d.year = y;
     d.month = mo;
@@ -463,26 +458,25 @@ std::optional<MachineDescription> loadMachineDescription(const std::string& path
         error = printableText(path + ": " + what);
         return std::nullopt;
     };
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failed(std::string("cannot open the file (") + std::strerror(errno) + ")");
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(fd);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
         return failed("is a directory, not a machine file");
-    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return failed(std::string("cannot open the file (") + std::strerror(errno) + ")");
     // Read in pieces up to one byte past the limit, so that an endless file (/dev/zero) is
     // refused as soon as it is known to be too large.
     std::string text;
     char piece[65536];
     int readError = 0;
     while (text.size() <= kMaxMachineFileBytes) {
-        ssize_t got = read(fd, piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) readError = errno;
-        if (got <= 0) break;
-        text.append(piece, static_cast<size_t>(got));
+        size_t got = std::fread(piece, 1, sizeof piece, file);
+        text.append(piece, got);
+        if (got < sizeof piece) {
+            if (std::ferror(file)) readError = errno;
+            break;
+        }
     }
-    close(fd);
+    std::fclose(file);
     if (readError != 0)
         return failed(std::string("cannot read the file (") + std::strerror(readError) + ")");
     if (text.size() > kMaxMachineFileBytes)
