@@ -91,10 +91,10 @@ class Machine {
     // Linux machine) answers it here in K; the CMOS is then not read. A described machine answers
     // nothing.
     virtual std::optional<uint64_t> wideExtendedMemoryK() { return std::nullopt; }
-    // Interrupt enable flag (cli/sti), kept only so that the measurement can be checked.
-    void disableInterrupts() { interruptsEnabled_ = false; }
-    void enableInterrupts() { interruptsEnabled_ = true; }
-    bool interruptsEnabled() const { return interruptsEnabled_; }
+    // The interrupt enable flag (cli, sti) around the timed block. Neither machine holds
+    // anything back: the Linux host cannot, and a described machine has no interrupts to hold.
+    virtual void disableInterrupts() {}
+    virtual void enableInterrupts() {}
 
     // ---- run-time helpers
     // bioskey: 0 reads a key (waiting for one), 1 tells whether one is waiting (0 none, -1 for a
@@ -107,8 +107,9 @@ class Machine {
     virtual LocalTime localtime(int64_t seconds) = 0;
     virtual int getdisk() = 0; // current drive, 0 = A
     virtual void setdisk(int drive) = 0;
-    void setDirectVideo(int on) { directVideo_ = on; }
-    int directVideo() const { return directVideo_; }
+    // The console switch: 1 writes console text straight into video memory, 0 through the BIOS.
+    // The program's console text goes to standard output either way, so neither machine keeps it.
+    virtual void setDirectVideo(int on) { (void)on; }
     virtual void writeStdout(std::string_view text) = 0;
     // The command line as the original run time delivered it: argument 0 a full path that begins
     // with a drive letter ("C:\\ORB.EXE"), then the arguments.
@@ -135,7 +136,6 @@ class Machine {
     std::optional<uint64_t> quitAfter() const { return quitAfter_; }
     // The BIOS keyboard buffer, filled by the machine from its input.
     void pushKey(uint16_t key) { keys_.push_back(key); }
-    const std::deque<uint16_t>& keyBuffer() const { return keys_; }
     MouseDriver& mouse() { return mouse_; }
 
   protected:
@@ -171,8 +171,6 @@ class Machine {
     Recorder* recorder_ = nullptr;
     std::optional<uint64_t> quitAfter_;
     uint32_t randomState_ = 1;
-    int directVideo_ = 1;
-    bool interruptsEnabled_ = true;
 };
 
 } // namespace orb

@@ -124,7 +124,7 @@ TEST(BarsSaver, AKeyStopsItAtTheStartOfAPass) {
         EXPECT_EQ(rig.rec.count("bar"), k.bars);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 1C0D");
         EXPECT_EQ(rig.rec.entries.back().ms, k.stoppedAt);
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
     }
 }
 

@@ -41,13 +41,14 @@ TEST(CommandLine, ReadsLetterAndOptionsFromTheirPositions) {
         {"empty options", {"C:\\ORB.EXE", "C", "", ""}, 'C', 0, 1},
     };
     for (const ArgumentCase& c : cases) {
-        SimMachine machine(MachineDescription{}, {});
+        CountingMachine machine(MachineDescription{});
+        machine.setDirectVideo(1); // as start-up sets it first
         ViewState view;
         view.driveLetter = '#';
         readCommandLine(c.args, view, machine);
         EXPECT_EQ(view.driveLetter, c.driveLetter) << c.name;
         EXPECT_EQ(view.scanCounter, c.scanCounter) << c.name;
-        EXPECT_EQ(machine.directVideo(), c.directVideo) << c.name;
+        EXPECT_EQ(machine.directVideo, c.directVideo) << c.name;
     }
 }
 
@@ -119,7 +120,7 @@ TEST(StartUp, FillsTheRecordsAndSeedsTheGenerator) {
     EXPECT_EQ(v.startDrive, 3);
     EXPECT_EQ(v.driveLetter, 'D');
     EXPECT_EQ(v.scanCounter, 99);
-    EXPECT_EQ(s.machine.directVideo(), 0);
+    EXPECT_EQ(s.machine.directVideo, 0);
 
     const SystemProfile& p = s.program.profile;
     EXPECT_EQ(p.freeMemoryBytes, 720656);
@@ -138,7 +139,7 @@ TEST(StartUp, WithoutMouseDriverTheResetReadsZero) {
     Session s(machineWith("C", false), {});
     ASSERT_EQ(startUp(s.program), 0);
     EXPECT_EQ(s.program.view.mousePresent, 0);
-    EXPECT_EQ(s.machine.directVideo(), 1);
+    EXPECT_EQ(s.machine.directVideo, 1);
 }
 
 // Logs, into the trace, the services start-up asks of the machine, so their order can be read.

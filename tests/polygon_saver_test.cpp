@@ -177,7 +177,7 @@ TEST(PolygonSaver, AKeyStopsItAtTheNextTest) {
         EXPECT_EQ(rig.rec.count("fillpoly"), k.polygons);
         EXPECT_EQ(rig.rec.count("outtextxy"), k.texts);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 3B00");
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
     }
 }
 

@@ -80,7 +80,7 @@ TEST(ProbesSpeed, ProgramsTimerChannelTwoAndReadsItRunning) {
         ASSERT_EQ(machine.timedBlocks.size(), 1u);
         EXPECT_EQ(machine.timedBlocks[0], r.instruction);
         EXPECT_EQ(machine.interruptsDuringBlock, false);
-        EXPECT_TRUE(machine.interruptsEnabled());
+        EXPECT_TRUE(machine.interruptsOn);
     }
 }
 

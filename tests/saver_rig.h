@@ -84,6 +84,10 @@ struct SaverRig {
         return writePng(machine.screen(), name, error);
     }
 
+    // Whether a key is still waiting (one that stopped a saver is left for the caller). A poll,
+    // so it adds a line to the trace: ask it after looking at the trace.
+    bool keyLeft() { return machine.bioskey(1) != 0; }
+
     bool screenIs(int colour) const {
         for (uint8_t p : machine.screen().pixels)
             if (p != colour) return false;

@@ -54,7 +54,7 @@ TEST(SaverRotation, AFullTurnThenTheBarsAgain) {
     EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 011B");
     EXPECT_EQ(rig.rec.entries.back().ms, turn);
     EXPECT_EQ(rig.view.saverIndex, 1);
-    EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+    EXPECT_TRUE(rig.keyLeft());
     EXPECT_TRUE(rig.screenIs(0));
 }
 
@@ -74,7 +74,7 @@ TEST(SaverRotation, AnyWaitingKeyEndsIt) {
         SaverRig rig({{5000, key}});
         EXPECT_EQ(runSaverRotation(rig.machine, rig.gfx, rig.view), Step::EndProgram) << key;
         EXPECT_EQ(rig.machine.nowMs(), 6300u) << key;
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
     }
 }
 
@@ -83,7 +83,7 @@ TEST(SaverRotation, KeyWaitingAnswersForAnyNonZeroPoll) {
     EXPECT_FALSE(keyWaiting(rig.machine));
     rig.machine.pushKey(0x0000);
     EXPECT_TRUE(keyWaiting(rig.machine));
-    EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+    EXPECT_TRUE(rig.keyLeft());
 }
 
 } // namespace

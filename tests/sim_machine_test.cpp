@@ -256,7 +256,7 @@ TEST(SimMachineClock, QuitAfterEndsWaitsAndKeyReads) {
     reading.setQuitAfter(5000);
     EXPECT_THROW(reading.bioskey(0), QuitRequested);
     EXPECT_EQ(reading.nowMs(), 5000u);
-    EXPECT_EQ(reading.keyBuffer().size(), 0u);
+    EXPECT_EQ(reading.bioskey(1), 0); // the key of 10000 ms has not come
 }
 
 TEST(SimMachineClock, LocalTimeIsTheDescribedStart) {

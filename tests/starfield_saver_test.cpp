@@ -139,7 +139,7 @@ TEST(StarfieldSaver, AKeyStopsItAtTheNextTest) {
         EXPECT_EQ(rig.rec.count("fillellipse"), k.holes);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 2C7A");
         EXPECT_EQ(rig.rec.entries.back().ms, k.stoppedAt);
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
     }
 }
 

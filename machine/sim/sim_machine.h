@@ -43,8 +43,6 @@ class SimMachine : public Machine {
     void enterGraphics(int width, int height) override;
     void leaveGraphics() override;
 
-    const MachineDescription& description() const { return description_; }
-
   protected:
     void wait(uint64_t ms) override;
     void pollInput() override;

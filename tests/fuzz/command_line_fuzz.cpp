@@ -13,6 +13,17 @@
 
 using namespace orb;
 
+namespace {
+
+// A described machine that keeps where the console switch was set.
+struct SwitchMachine : SimMachine {
+    SwitchMachine() : SimMachine(MachineDescription{}, {}) {}
+    void setDirectVideo(int on) override { directVideo = on; }
+    int directVideo = -1;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args(1);
     for (size_t i = 0; i < size; ++i) {
@@ -31,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(!(options->headless && options->window), "--headless with --window");
 
     // One machine for every run (a new one costs a screen): only its console switch is touched.
-    static SimMachine machine(MachineDescription{}, {});
+    static SwitchMachine machine;
     machine.setDirectVideo(1);
     std::vector<std::string> classic{MachineDescription{}.programPath};
     classic.insert(classic.end(), options->classicArguments.begin(),
@@ -39,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ViewState view;
     readCommandLine(classic, view, machine);
     require(view.scanCounter == 0 || view.scanCounter == 99, "scan counter");
-    require(machine.directVideo() == 0 || machine.directVideo() == 1, "directvideo");
+    require(machine.directVideo == 0 || machine.directVideo == 1, "directvideo");
     return 0;
 }
