@@ -46,7 +46,7 @@ int runJson(const HarnessOptions& options, const char* argv0) {
     } else {
         machine = std::make_unique<LinuxMachine>(argv0, std::vector<std::string>{}, nullptr);
     }
-    Graphics gfx(*machine);
+    Graphics gfx(machine->screen(), machine->tracer());
     Program program{*machine, gfx, {}, {}, {}};
     ReportDocument document;
     document.described = options.machineFile.has_value();

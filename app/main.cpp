@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
     machine->setRecorder(recorder.get());
 
-    Graphics gfx(*machine);
+    Graphics gfx(machine->screen(), machine->tracer());
     Program program{*machine, gfx, {}, {}, {}};
     int status = runProgram(program);
 

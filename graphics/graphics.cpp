@@ -26,10 +26,10 @@ int modeHeight(int driver, int mode) {
 
 } // namespace
 
-Graphics::Graphics(Machine& machine) : machine_(machine) {}
+Graphics::Graphics(Framebuffer& screen, Tracer& tracer) : screen_(screen), tracer_(tracer) {}
 
 int Graphics::registerbgidriver(const LinkedObject& driver) {
-    if (machine_.tracing()) machine_.trace(std::string("registerbgidriver ") + driver.name);
+    if (tracer_.on()) tracer_.write(std::string("registerbgidriver ") + driver.name);
     if (!driver.valid || std::string_view(driver.name) != EGAVGA_driver.name) {
         result_ = grInvalidDriver;
         return grInvalidDriver;
@@ -39,7 +39,7 @@ int Graphics::registerbgidriver(const LinkedObject& driver) {
 }
 
 int Graphics::registerbgifont(const LinkedObject& font) {
-    if (machine_.tracing()) machine_.trace(std::string("registerbgifont ") + font.name);
+    if (tracer_.on()) tracer_.write(std::string("registerbgifont ") + font.name);
     int number = -1;
     if (std::string_view(font.name) == triplex_font.name) number = TRIPLEX_FONT;
     if (std::string_view(font.name) == small_font.name) number = SMALL_FONT;
@@ -51,7 +51,7 @@ int Graphics::registerbgifont(const LinkedObject& font) {
 }
 
 void Graphics::initgraph(int16_t& driver, int16_t& mode, const char* /*path*/) {
-    const Adapter adapter = machine_.adapter();
+    const Adapter adapter = screen_.adapter;
     int height = 0;
     if (!driverRegistered_) {
         result_ = grInvalidDriver;
@@ -73,10 +73,10 @@ void Graphics::initgraph(int16_t& driver, int16_t& mode, const char* /*path*/) {
     }
     // A failed opening hands its error code back in place of the driver.
     if (result_ != grOk) driver = static_cast<int16_t>(result_);
-    if (machine_.tracing()) machine_.trace(callLine("initgraph", {driver, mode}));
+    if (tracer_.on()) tracer_.write(callLine("initgraph", {driver, mode}));
     if (result_ != grOk) return;
 
-    machine_.enterGraphics(640, height);
+    screen_.openGraphics(640, height);
     open_ = true;
     color_ = 15;
     fillPattern_ = SOLID_FILL;
@@ -123,26 +123,26 @@ std::string Graphics::grapherrormsg(int code) const {
 }
 
 void Graphics::closegraph() {
-    if (machine_.tracing()) machine_.trace("closegraph");
+    if (tracer_.on()) tracer_.write("closegraph");
     if (!open_) return;
     open_ = false;
-    machine_.leaveGraphics();
+    screen_.closeGraphics();
 }
 
 int Graphics::getmaxx() const {
-    return machine_.screen().width - 1;
+    return screen_.width - 1;
 }
 int Graphics::getmaxy() const {
-    return machine_.screen().height - 1;
+    return screen_.height - 1;
 }
 
 void Graphics::setcolor(int color) {
-    if (machine_.tracing()) machine_.trace(callLine("setcolor", {color}));
+    if (tracer_.on()) tracer_.write(callLine("setcolor", {color}));
     color_ = color & 15;
 }
 
 void Graphics::setfillstyle(int pattern, int color) {
-    if (machine_.tracing()) machine_.trace(callLine("setfillstyle", {pattern, color}));
+    if (tracer_.on()) tracer_.write(callLine("setfillstyle", {pattern, color}));
     if (pattern < EMPTY_FILL || pattern > CLOSE_DOT_FILL) {
         result_ = grError;
         return;
@@ -152,14 +152,14 @@ void Graphics::setfillstyle(int pattern, int color) {
 }
 
 void Graphics::setfillpattern(const uint8_t pattern[8], int color) {
-    if (machine_.tracing()) {
+    if (tracer_.on()) {
         std::string line = "setfillpattern";
         for (int i = 0; i < 8; ++i) {
             line += ' ';
             appendHex(line, pattern[i], 2);
         }
         line += ' ' + std::to_string(color);
-        machine_.trace(line);
+        tracer_.write(line);
     }
     std::copy(pattern, pattern + 8, userPattern_);
     fillPattern_ = USER_FILL;
@@ -167,19 +167,19 @@ void Graphics::setfillpattern(const uint8_t pattern[8], int color) {
 }
 
 void Graphics::putpixel(int x, int y, int color) {
-    if (machine_.tracing()) machine_.trace(callLine("putpixel", {x, y, color}));
+    if (tracer_.on()) tracer_.write(callLine("putpixel", {x, y, color}));
     if (!open_) return;
     Raster(*this).plot(x, y, static_cast<uint8_t>(color & 15));
 }
 
 int Graphics::getpixel(int x, int y) const {
-    const Framebuffer& fb = machine_.screen();
+    const Framebuffer& fb = screen_;
     if (!open_ || x < 0 || y < 0 || x >= fb.width || y >= fb.height) return 0;
     return fb.at(x, y);
 }
 
 void Graphics::moveto(int x, int y) {
-    if (machine_.tracing()) machine_.trace(callLine("moveto", {x, y}));
+    if (tracer_.on()) tracer_.write(callLine("moveto", {x, y}));
     curX_ = x;
     curY_ = y;
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
-#include "machine/machine.h"
+#include "output/tracer.h"
 
 namespace orb {
 
@@ -70,11 +70,11 @@ enum FillPattern : int {
     USER_FILL
 };
 
-// The 16-colour graphics surface, drawn into the machine's framebuffer. Every operation is
-// recorded in the machine's trace under its own name ("bar 10 419 199 449").
+// The 16-colour graphics surface. It draws on a framebuffer (whose adapter it detects) and writes
+// every operation to a tracer under its own name ("bar 10 419 199 449"); the machine owns both.
 class Graphics {
   public:
-    explicit Graphics(Machine& machine);
+    Graphics(Framebuffer& screen, Tracer& tracer);
 
     int registerbgidriver(const LinkedObject& driver);
     int registerbgifont(const LinkedObject& font);
@@ -112,10 +112,11 @@ class Graphics {
     int fillPattern() const { return fillPattern_; }
     int fillColor() const { return fillColor_; }
     bool isOpen() const { return open_; }
-    Framebuffer& screen() { return machine_.screen(); }
+    Framebuffer& screen() { return screen_; }
 
   private:
-    Machine& machine_;
+    Framebuffer& screen_;
+    Tracer& tracer_;
     bool open_ = false;
     bool driverRegistered_ = false;
     int result_ = grOk;

@@ -166,7 +166,7 @@ int radiusSize(int r) {
 } // namespace
 
 void Graphics::bar(int left, int top, int right, int bottom) {
-    if (machine_.tracing()) machine_.trace(callLine("bar", {left, top, right, bottom}));
+    if (tracer_.on()) tracer_.write(callLine("bar", {left, top, right, bottom}));
     if (!open_) return;
     Raster r(*this);
     const int y0 = std::max(std::min(top, bottom), 0);
@@ -178,8 +178,7 @@ void Graphics::bar(int left, int top, int right, int bottom) {
 // The front is a filled bar outlined in the drawing colour; the side and the top go back `depth`
 // pixels to the right and depth * 3 / 4 pixels up.
 void Graphics::bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
-    if (machine_.tracing())
-        machine_.trace(callLine("bar3d", {left, top, right, bottom, depth, topflag}));
+    if (tracer_.on()) tracer_.write(callLine("bar3d", {left, top, right, bottom, depth, topflag}));
     if (!open_) return;
     Raster r(*this);
     const int x0 = std::min(left, right), x1 = std::max(left, right);
@@ -202,8 +201,7 @@ void Graphics::bar3d(int left, int top, int right, int bottom, int depth, int to
 // are taken modulo 360 and the slice runs counter-clockwise from start to end, the end moved a
 // turn on when it comes before the start; equal angles leave only the radius line.
 void Graphics::pieslice(int x, int y, int startAngle, int endAngle, int radius) {
-    if (machine_.tracing())
-        machine_.trace(callLine("pieslice", {x, y, startAngle, endAngle, radius}));
+    if (tracer_.on()) tracer_.write(callLine("pieslice", {x, y, startAngle, endAngle, radius}));
     if (!open_) return;
     Raster r(*this);
     const int rx = radiusSize(radius);
@@ -226,7 +224,7 @@ void Graphics::pieslice(int x, int y, int startAngle, int endAngle, int radius) 
 }
 
 void Graphics::fillellipse(int x, int y, int xradius, int yradius) {
-    if (machine_.tracing()) machine_.trace(callLine("fillellipse", {x, y, xradius, yradius}));
+    if (tracer_.on()) tracer_.write(callLine("fillellipse", {x, y, xradius, yradius}));
     if (!open_) return;
     Raster r(*this);
     drawEllipse(r, x, y, radiusSize(xradius), radiusSize(yradius), Sector{});
@@ -234,11 +232,11 @@ void Graphics::fillellipse(int x, int y, int xradius, int yradius) {
 
 // Filled by the even-odd rule at pixel centres, then outlined, closing edge included.
 void Graphics::fillpoly(int numpoints, const int* points) {
-    if (machine_.tracing()) {
+    if (tracer_.on()) {
         std::string line = "fillpoly " + std::to_string(numpoints);
         for (int i = 0; i < 2 * numpoints; ++i)
             line += ' ' + std::to_string(points[i]);
-        machine_.trace(line);
+        tracer_.write(line);
     }
     if (!open_ || numpoints < 1 || points == nullptr) return;
     Raster r(*this);

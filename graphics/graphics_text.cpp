@@ -194,7 +194,7 @@ void drawText(Raster& r, const TextStyle& st, int x, int y, std::string_view tex
 // Font, direction and size outside their ranges are refused (grError, nothing changes); sizes
 // above 10 draw as 10.
 void Graphics::settextstyle(int font, int direction, int charsize) {
-    if (machine_.tracing()) machine_.trace(callLine("settextstyle", {font, direction, charsize}));
+    if (tracer_.on()) tracer_.write(callLine("settextstyle", {font, direction, charsize}));
     if (font < DEFAULT_FONT || font > SMALL_FONT) {
         result_ = grInvalidFontNum;
         return;
@@ -210,7 +210,7 @@ void Graphics::settextstyle(int font, int direction, int charsize) {
 
 // A zero or negative factor would leave no text (or divide by zero): refused, the user size stays.
 void Graphics::setusercharsize(int multx, int divx, int multy, int divy) {
-    if (machine_.tracing()) machine_.trace(callLine("setusercharsize", {multx, divx, multy, divy}));
+    if (tracer_.on()) tracer_.write(callLine("setusercharsize", {multx, divx, multy, divy}));
     if (multx <= 0 || divx <= 0 || multy <= 0 || divy <= 0) {
         result_ = grError;
         return;
@@ -222,7 +222,7 @@ void Graphics::setusercharsize(int multx, int divx, int multy, int divy) {
 }
 
 void Graphics::outtext(std::string_view text) {
-    if (machine_.tracing()) machine_.trace("outtext " + quoted(text));
+    if (tracer_.on()) tracer_.write("outtext " + quoted(text));
     const TextStyle st{font_, direction_, charSize_, multX_, divX_, multY_, divY_};
     if (open_) {
         Raster r(*this);
@@ -232,7 +232,7 @@ void Graphics::outtext(std::string_view text) {
 }
 
 void Graphics::outtextxy(int x, int y, std::string_view text) {
-    if (machine_.tracing()) machine_.trace(callLine("outtextxy", {x, y}) + " " + quoted(text));
+    if (tracer_.on()) tracer_.write(callLine("outtextxy", {x, y}) + " " + quoted(text));
     if (!open_) return;
     Raster r(*this);
     drawText(r, TextStyle{font_, direction_, charSize_, multX_, divX_, multY_, divY_}, x, y, text);

@@ -59,15 +59,10 @@ int Machine::getch() {
 }
 
 void Machine::enterGraphics(int width, int height) {
-    screen_.graphics = true;
-    screen_.reset(width, height);
     mouse_.screenWidth = width;
     mouse_.screenHeight = height;
 }
 
-void Machine::leaveGraphics() {
-    screen_.graphics = false;
-    ++screen_.generation;
-}
+void Machine::leaveGraphics() {}
 
 } // namespace orb

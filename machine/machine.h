@@ -11,10 +11,9 @@
 #include "machine/registers.h"
 #include "os/quit_signals.h"
 #include "output/recorder.h"
+#include "output/tracer.h"
 
 namespace orb {
-
-enum class Adapter { None, EGA, VGA };
 
 struct CpuidResult {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -53,8 +52,11 @@ inline constexpr uint64_t kMaxTimeMs = 1'000'000'000'000;
 // Everything the program asks of the PC it runs on: DOS, the BIOS, the mouse driver, the
 // multiplex interrupt, ports, the processor's own features and the compiler's run-time helpers.
 // Two machines stand behind it: the Linux host and a described (simulated) machine.
-class Machine {
+class Machine : public ScreenWatcher {
   public:
+    Machine() { screen_.watcher = this; }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
     virtual ~Machine() = default;
 
     // ---- software interrupts (int86x). A function nobody serves leaves `regs` as they were.
@@ -116,21 +118,20 @@ class Machine {
     virtual std::vector<std::string> commandLine() = 0;
     uint32_t& randomState() { return randomState_; } // the run-time generator's state (starts at 1)
 
-    // ---- the screen
-    virtual Adapter adapter() = 0;
+    // ---- the screen: the framebuffer the surface draws on, which tells the machine when it is
+    // switched to graphics (initgraph) and back (closegraph).
     Framebuffer& screen() { return screen_; }
     const Framebuffer& screen() const { return screen_; }
-    // Graphics mode on and off; the surface calls these from initgraph and closegraph.
-    virtual void enterGraphics(int width, int height);
-    virtual void leaveGraphics();
+    void enterGraphics(int width, int height) override;
+    void leaveGraphics() override;
 
     // ---- time, input and the trace
     virtual uint64_t nowMs() const = 0; // milliseconds since the machine started
-    void setRecorder(Recorder* recorder) { recorder_ = recorder; }
-    bool tracing() const { return recorder_ != nullptr; }
-    void trace(std::string_view line) {
-        if (recorder_) recorder_->record(nowMs(), line);
-    }
+    // The trace: the machine's lines and the surface's, stamped with the machine's time.
+    Tracer& tracer() { return tracer_; }
+    void setRecorder(Recorder* recorder) { tracer_.attach(recorder); }
+    bool tracing() const { return tracer_.on(); }
+    void trace(std::string_view line) { tracer_.write(line); }
     // Ends the run in order (QuitRequested) at the first wait at or after `ms`.
     void setQuitAfter(uint64_t ms) { quitAfter_ = ms; }
     std::optional<uint64_t> quitAfter() const { return quitAfter_; }
@@ -155,12 +156,12 @@ class Machine {
     // The same for a signal or a lost trace only (a key poll, which must not end a run early).
     void checkInterrupted() const {
         if (int signal = quitSignal()) throw QuitRequested{quitSignalStatus(signal)};
-        if (recorder_ && recorder_->failed()) throw QuitRequested{1};
+        if (tracer_.on() && tracer_.recorder()->failed()) throw QuitRequested{1};
     }
     // The machine is about to block for about `ms` (real time): trace lines held back should
     // reach their reader first.
     void traceBeforeBlocking(uint64_t ms) {
-        if (recorder_) recorder_->beforeBlocking(ms);
+        if (tracer_.on()) tracer_.recorder()->beforeBlocking(ms);
     }
 
     Framebuffer screen_;
@@ -168,7 +169,7 @@ class Machine {
 
   private:
     std::deque<uint16_t> keys_;
-    Recorder* recorder_ = nullptr;
+    Tracer tracer_{[this] { return nowMs(); }};
     std::optional<uint64_t> quitAfter_;
     uint32_t randomState_ = 1;
 };

@@ -4,6 +4,7 @@
 #include "core/records.h"
 #include "core/step.h"
 #include "graphics/graphics.h"
+#include "machine/machine.h"
 
 namespace orb {
 

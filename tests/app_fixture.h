@@ -88,7 +88,7 @@ struct Session {
 
     Session(MachineDescription description, std::vector<std::string> args, uint64_t quitAfterMs = 0)
         : machine(std::move(description), std::move(args)),
-          gfx(machine), program{machine, gfx, {}, {}, {}} {
+          gfx(machine.screen(), machine.tracer()), program{machine, gfx, {}, {}, {}} {
         machine.setRecorder(&rec);
         if (quitAfterMs) machine.setQuitAfter(quitAfterMs);
     }

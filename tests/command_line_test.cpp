@@ -179,7 +179,7 @@ TEST(StartUp, TakesItsMeasurementsInTheFixedOrder) {
     LoggingMachine machine(machineWith("C"), {"C"});
     MemoryRecorder rec;
     machine.setRecorder(&rec);
-    Graphics gfx(machine);
+    Graphics gfx(machine.screen(), machine.tracer());
     Program program{machine, gfx, {}, {}, {}};
     ASSERT_EQ(startUp(program), 0);
 

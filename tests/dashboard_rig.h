@@ -24,7 +24,8 @@ inline MachineDescription dashboardMachine(Adapter adapter, uint64_t baseMemoryK
 
 struct DashboardRig {
     explicit DashboardRig(Adapter adapter = Adapter::VGA, uint64_t baseMemoryK = 640)
-        : machine(dashboardMachine(adapter, baseMemoryK), {}), gfx(machine) {
+        : machine(dashboardMachine(adapter, baseMemoryK), {}),
+          gfx(machine.screen(), machine.tracer()) {
         gfx.registerbgidriver(EGAVGA_driver);
         int16_t driver = DETECT, mode = 0;
         gfx.initgraph(driver, mode, " ");

@@ -147,7 +147,7 @@ void writeGallery(Adapter adapter, const std::string& path) {
     MachineDescription d;
     d.adapter = adapter;
     SimMachine machine(d, {});
-    Graphics g(machine);
+    Graphics g(machine.screen(), machine.tracer());
     g.registerbgidriver(EGAVGA_driver);
     int16_t driver = DETECT, mode = 0;
     g.initgraph(driver, mode, " ");

@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
-#include "machine/sim/sim_machine.h"
 #include "memory_recorder.h"
 #include "output/png.h"
 
 namespace orb {
 namespace {
-
-MachineDescription withAdapter(Adapter adapter) {
-    MachineDescription d;
-    d.adapter = adapter;
-    return d;
-}
 
 struct Box {
     int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
@@ -32,10 +26,9 @@ struct Box {
     int height() const { return bottom - top + 1; }
 };
 
-// A described machine with the screen open.
-struct Screen {
-    explicit Screen(Adapter adapter = Adapter::VGA)
-        : machine(withAdapter(adapter), {}), gfx(machine) {
+// A canvas with the screen open.
+struct Screen : Canvas {
+    explicit Screen(Adapter adapter = Adapter::VGA) : Canvas(adapter) {
         gfx.registerbgidriver(EGAVGA_driver);
         int16_t driver = DETECT, mode = 0;
         gfx.initgraph(driver, mode, " ");
@@ -61,8 +54,6 @@ struct Screen {
         return n;
     }
     void clear() { std::fill(gfx.screen().pixels.begin(), gfx.screen().pixels.end(), 0); }
-    SimMachine machine;
-    Graphics gfx;
 };
 
 // ---------------------------------------------------------------- opening and registration
@@ -73,10 +64,9 @@ TEST(GraphicsOpen, DetectsTheAdapterAndWritesBackDriverAndMode) {
         int driver, mode, maxx, maxy;
     } cases[] = {{Adapter::VGA, VGA, VGAHI, 639, 479}, {Adapter::EGA, EGA, EGAHI, 639, 349}};
     for (const Case& c : cases) {
-        SimMachine machine(withAdapter(c.adapter), {});
-        Graphics gfx(machine);
-        MemoryRecorder rec;
-        machine.setRecorder(&rec);
+        Canvas canvas(c.adapter);
+        Graphics& gfx = canvas.gfx;
+        const MemoryRecorder& rec = canvas.rec;
         ASSERT_GE(gfx.registerbgidriver(EGAVGA_driver), 0);
         int16_t driver = DETECT, mode = 0;
         gfx.initgraph(driver, mode, " ");
@@ -86,19 +76,19 @@ TEST(GraphicsOpen, DetectsTheAdapterAndWritesBackDriverAndMode) {
         EXPECT_EQ(gfx.getmaxx(), c.maxx);
         EXPECT_EQ(gfx.getmaxy(), c.maxy);
         EXPECT_TRUE(gfx.isOpen());
-        EXPECT_TRUE(machine.screen().graphics);
+        EXPECT_TRUE(canvas.screen.graphics);
         EXPECT_EQ(rec.count("initgraph " + std::to_string(c.driver) + " " + std::to_string(c.mode)),
                   1u);
         gfx.closegraph();
-        EXPECT_FALSE(machine.screen().graphics);
+        EXPECT_FALSE(canvas.screen.graphics);
         EXPECT_EQ(rec.count("closegraph"), 1u);
     }
 }
 
 TEST(GraphicsOpen, NoAdapterOrNoDriverOpensNothing) {
     {
-        SimMachine machine(withAdapter(Adapter::None), {});
-        Graphics gfx(machine);
+        Canvas canvas(Adapter::None);
+        Graphics& gfx = canvas.gfx;
         gfx.registerbgidriver(EGAVGA_driver);
         int16_t driver = DETECT, mode = 0;
         gfx.initgraph(driver, mode, " ");
@@ -106,11 +96,11 @@ TEST(GraphicsOpen, NoAdapterOrNoDriverOpensNothing) {
         EXPECT_EQ(gfx.graphresult(), grOk) << "graphresult resets the code";
         EXPECT_EQ(driver, grNotDetected);
         EXPECT_FALSE(gfx.isOpen());
-        EXPECT_FALSE(machine.screen().graphics);
+        EXPECT_FALSE(canvas.screen.graphics);
     }
     {
-        SimMachine machine(withAdapter(Adapter::VGA), {});
-        Graphics gfx(machine);
+        Canvas canvas(Adapter::VGA);
+        Graphics& gfx = canvas.gfx;
         int16_t driver = DETECT, mode = 0;
         gfx.initgraph(driver, mode, " ");
         EXPECT_EQ(gfx.graphresult(), grInvalidDriver);
@@ -118,8 +108,8 @@ TEST(GraphicsOpen, NoAdapterOrNoDriverOpensNothing) {
     }
     {
         // A VGA driver asked of an EGA card.
-        SimMachine machine(withAdapter(Adapter::EGA), {});
-        Graphics gfx(machine);
+        Canvas canvas(Adapter::EGA);
+        Graphics& gfx = canvas.gfx;
         gfx.registerbgidriver(EGAVGA_driver);
         int16_t driver = VGA, mode = VGAHI;
         gfx.initgraph(driver, mode, " ");
@@ -129,10 +119,9 @@ TEST(GraphicsOpen, NoAdapterOrNoDriverOpensNothing) {
 }
 
 TEST(GraphicsOpen, RegistrationOfLinkedObjects) {
-    SimMachine machine(withAdapter(Adapter::VGA), {});
-    Graphics gfx(machine);
-    MemoryRecorder rec;
-    machine.setRecorder(&rec);
+    Canvas canvas;
+    Graphics& gfx = canvas.gfx;
+    const MemoryRecorder& rec = canvas.rec;
     EXPECT_GE(gfx.registerbgidriver(EGAVGA_driver), 0);
     EXPECT_EQ(gfx.registerbgifont(triplex_font), TRIPLEX_FONT);
     EXPECT_EQ(gfx.registerbgifont(small_font), SMALL_FONT);
@@ -151,8 +140,8 @@ TEST(GraphicsOpen, RegistrationOfLinkedObjects) {
 }
 
 TEST(GraphicsOpen, EveryCodeHasItsOwnMessage) {
-    SimMachine machine(withAdapter(Adapter::VGA), {});
-    Graphics gfx(machine);
+    Canvas canvas;
+    Graphics& gfx = canvas.gfx;
     const int codes[] = {
         grOk,        grNoInitGraph, grNotDetected, grFileNotFound,   grInvalidDriver,
         grNoLoadMem, grError,       grInvalidFont, grInvalidFontNum, -10,
@@ -887,8 +876,8 @@ TEST(GraphicsText, StrokedTextBoxHasItsTopLeftAtThePosition) {
 
 TEST(GraphicsTrace, EveryCallIsRecordedWithItsArgumentsAsPassed) {
     Screen s;
-    MemoryRecorder rec;
-    s.machine.setRecorder(&rec);
+    const MemoryRecorder& rec = s.rec;
+    s.rec.entries.clear(); // the opening's lines
     const uint8_t pattern[8] = {0xFA, 0x77, 0xBF, 0x7F, 0xF8, 0x77, 0xDD, 0xFF};
     const int poly[] = {1, 2, 30, 4, 5, 60};
     s.gfx.setcolor(20);

@@ -29,7 +29,7 @@ MachineDescription described486() {
 // The document `orb --machine ... --json LETTERS` writes, read back.
 json reportOf(MachineDescription description, const std::string& letters) {
     SimMachine machine(std::move(description), {});
-    Graphics gfx(machine);
+    Graphics gfx(machine.screen(), machine.tracer());
     Program program{machine, gfx, {}, {}, {}};
     ReportDocument document;
     document.described = true;
@@ -261,7 +261,7 @@ TEST(JsonReport, DocumentsFitTheSchemaAndTheCheckCatchesOnesThatDoNot) {
 
     {
         LinuxMachine host("orb", {}, nullptr);
-        Graphics gfx(host);
+        Graphics gfx(host.screen(), host.tracer());
         Program program{host, gfx, {}, {}, {}};
         ReportDocument document;
         ASSERT_TRUE(collectReport(program, "", document));
@@ -293,7 +293,7 @@ std::string command(const std::string& line) {
 
 TEST(JsonReport, FreeBytesOfEveryHostDriveAreDfAvail) {
     LinuxMachine host("orb", {}, nullptr);
-    Graphics gfx(host);
+    Graphics gfx(host.screen(), host.tracer());
     Program program{host, gfx, {}, {}, {}};
     ReportDocument document;
     ASSERT_TRUE(collectReport(program, "", document));

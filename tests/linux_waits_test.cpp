@@ -111,7 +111,7 @@ TEST(LinuxWaits, AKeyInALongIdleStretchIsSeenAtTheNextPoll) {
     FakeWorld world;
     world.keys = {{2000 * kMs + 500'000, 0x2E63}};
     auto machine = machineIn(world);
-    machine->enterGraphics(640, 480);
+    machine->screen().openGraphics(640, 480);
     int seenAt = 0;
     uint64_t seenMs = 0;
     for (int poll = 1; poll < 5600 && seenAt == 0; ++poll) {
@@ -139,7 +139,7 @@ TEST(LinuxWaits, AKeyInALongIdleStretchIsSeenAtTheNextPoll) {
 TEST(LinuxWaits, FramesAreShownWhenRealTimeReachesTheirTime) {
     FakeWorld world;
     auto machine = machineIn(world);
-    machine->enterGraphics(640, 480);
+    machine->screen().openGraphics(640, 480);
     for (int i = 0; i < 1000; ++i) {
         if (i == 500 || i == 505 || i == 700) ++machine->screen().generation;
         machine->delay(1);

@@ -52,7 +52,7 @@ inline std::vector<int> args(const std::string& line) {
 
 struct SaverRig {
     explicit SaverRig(std::vector<ScriptedKey> keys = {}, Adapter adapter = Adapter::VGA)
-        : machine(describe(std::move(keys), adapter), {}), gfx(machine) {
+        : machine(describe(std::move(keys), adapter), {}), gfx(machine.screen(), machine.tracer()) {
         gfx.registerbgidriver(EGAVGA_driver);
         gfx.registerbgifont(triplex_font);
         gfx.registerbgifont(small_font);

@@ -451,7 +451,7 @@ TEST(SimMachineDisplay, PresentsChangedFramesAndEndsWhenClosed) {
     bool closeNow = false;
     SimMachine machine(MachineDescription{}, {},
                        std::make_unique<CountingDisplay>(&presents, &closeNow));
-    machine.enterGraphics(640, 480);
+    machine.screen().openGraphics(640, 480);
     int afterOpening = presents;
     EXPECT_GE(afterOpening, 1);
     machine.delay(100);
@@ -464,7 +464,7 @@ TEST(SimMachineDisplay, PresentsChangedFramesAndEndsWhenClosed) {
     EXPECT_THROW(machine.delay(1), QuitRequested);
     EXPECT_THROW(machine.bioskey(1), QuitRequested);
     // The orderly end that follows closes the screen without being ended again.
-    EXPECT_NO_THROW(machine.leaveGraphics());
+    EXPECT_NO_THROW(machine.screen().closeGraphics());
     EXPECT_EQ(presents, afterOpening + 2);
 }
 

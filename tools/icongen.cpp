@@ -3,10 +3,8 @@
 // Usage: icongen ICON.png HEADER.h
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "graphics/graphics.h"
-#include "machine/sim/sim_machine.h"
 #include "output/png.h"
 
 namespace {
@@ -21,10 +19,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: icongen ICON.png HEADER.h\n");
         return 2;
     }
-    MachineDescription description; // a VGA machine: the screen is all the icon needs
-    description.adapter = Adapter::VGA;
-    SimMachine machine(std::move(description), {});
-    Graphics gfx(machine);
+    Framebuffer screen; // a VGA screen, nothing traced: the pixels are all the icon needs
+    Tracer tracer;
+    Graphics gfx(screen, tracer);
     gfx.registerbgidriver(EGAVGA_driver);
     int16_t driver = DETECT, mode = 0;
     gfx.initgraph(driver, mode, " ");
@@ -40,7 +37,7 @@ int main(int argc, char** argv) {
     icon.reset(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
-            icon.pixels[static_cast<size_t>(y) * kSize + x] = machine.screen().at(x, y);
+            icon.pixels[static_cast<size_t>(y) * kSize + x] = screen.at(x, y);
     std::string error;
     if (!writePng(icon, argv[1], error)) {
         std::fprintf(stderr, "icongen: %s\n", error.c_str());

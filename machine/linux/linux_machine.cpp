@@ -140,10 +140,6 @@ std::vector<std::string> LinuxMachine::commandLine() {
     return line;
 }
 
-Adapter LinuxMachine::adapter() {
-    return Adapter::VGA;
-}
-
 uint64_t LinuxMachine::nowMs() const {
     return impl_->logicalNow() / 1'000'000u;
 }

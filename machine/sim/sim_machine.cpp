@@ -22,6 +22,7 @@ SimMachine::SimMachine(MachineDescription description, std::vector<std::string> 
             d.states.begin(), d.states.end(),
             [](const DriveState& a, const DriveState& b) { return a.fromMs < b.fromMs; });
     mouse_.installed = description_.mouse;
+    screen_.adapter = description_.adapter;
     impl_->currentDisk = description_.currentDrive;
     if (description_.processor.generation == 0) impl_->flags |= 0xF000;
 }
@@ -84,10 +85,6 @@ std::vector<std::string> SimMachine::commandLine() {
     std::vector<std::string> line{description_.programPath};
     line.insert(line.end(), args_.begin(), args_.end());
     return line;
-}
-
-Adapter SimMachine::adapter() {
-    return description_.adapter;
 }
 
 uint64_t SimMachine::nowMs() const {

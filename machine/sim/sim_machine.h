@@ -38,7 +38,6 @@ class SimMachine : public Machine {
     void setdisk(int drive) override;
     void writeStdout(std::string_view text) override;
     std::vector<std::string> commandLine() override;
-    Adapter adapter() override;
     uint64_t nowMs() const override;
     void enterGraphics(int width, int height) override;
     void leaveGraphics() override;
