@@ -1,13 +1,12 @@
-// Draws one of everything the surface can draw and writes it as gallery.png (VGA) and
-// gallery-ega.png (EGA) into the current directory, for a look by eye.
+// One of everything the surface can draw, on both screens.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "canvas.h"
 #include "graphics/graphics.h"
-#include "machine/sim/sim_machine.h"
 #include "output/png.h"
 
 namespace orb {
@@ -143,29 +142,36 @@ void drawGallery(Graphics& g) {
     g.outtextxy(590, 200, "Clip");
 }
 
-void writeGallery(Adapter adapter, const std::string& path) {
-    MachineDescription d;
-    d.adapter = adapter;
-    SimMachine machine(d, {});
-    Graphics g(machine.screen(), machine.tracer());
-    g.registerbgidriver(EGAVGA_driver);
-    int16_t driver = DETECT, mode = 0;
-    g.initgraph(driver, mode, " ");
-    ASSERT_EQ(g.graphresult(), grOk);
-    drawGallery(g);
-    std::remove(path.c_str());
-    std::string error;
-    ASSERT_TRUE(writePng(g.screen(), path, error)) << error;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::fseek(f, 0, SEEK_END);
-    EXPECT_GT(std::ftell(f), 1000);
-    std::fclose(f);
-}
-
-TEST(GraphicsGallery, WritesGallery) {
-    writeGallery(Adapter::VGA, "gallery.png");
-    writeGallery(Adapter::EGA, "gallery-ega.png");
+// The gallery on each adapter's screen. Shapes and texts that run off the screen are drawn up to
+// its edges; ORB_WRITE_SNAPSHOT=1 also writes gallery.png and gallery-ega.png here, for a look by
+// eye.
+TEST(GraphicsGallery, DrawsUpToEveryEdge) {
+    for (Adapter adapter : {Adapter::VGA, Adapter::EGA}) {
+        Canvas canvas(adapter);
+        Graphics& g = canvas.gfx;
+        g.registerbgidriver(EGAVGA_driver);
+        int16_t driver = DETECT, mode = 0;
+        g.initgraph(driver, mode, " ");
+        ASSERT_EQ(g.graphresult(), grOk);
+        drawGallery(g);
+        const int maxx = g.getmaxx(), maxy = g.getmaxy();
+        auto inked = [&g](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    n += g.getpixel(x, y) != 0;
+            return n;
+        };
+        EXPECT_GT(inked(maxx, 290, maxx, 370), 0) << "the pie over the right edge";
+        EXPECT_GT(inked(0, maxy, 29, maxy), 0) << "the ellipse in the bottom-left corner";
+        EXPECT_GT(inked(580, maxy, maxx, maxy), 0) << "the bar past the bottom";
+        EXPECT_GT(inked(600, 200, maxx, 260), 0) << "the text past the right edge";
+        if (std::getenv("ORB_WRITE_SNAPSHOT")) {
+            std::string error;
+            const char* path = adapter == Adapter::VGA ? "gallery.png" : "gallery-ega.png";
+            EXPECT_TRUE(writePng(g.screen(), path, error)) << error;
+        }
+    }
 }
 
 } // namespace
