@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace orb {
 
@@ -64,66 +65,86 @@ void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
     touched = true;
 }
 
+namespace {
+
+// A line walked along its major axis: at step i (0 to dMa) the major coordinate is ma0 + sMa * i
+// and the minor one mi0 + sMi * k, k the exact rounding of i * dMi / dMa (halves away from the
+// start). lim* are the screen's sizes along each axis.
+struct Walk {
+    bool xMajor;
+    int64_t ma0, mi0, dMa, dMi, sMa, sMi, limMa, limMi;
+};
+
+Walk walkOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width, int height) {
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    const int64_t dMajor = xMajor ? x1 - x0 : y1 - y0, dMinor = xMajor ? y1 - y0 : x1 - x0;
+    return {xMajor,
+            xMajor ? x0 : y0,
+            xMajor ? y0 : x0,
+            std::llabs(dMajor),
+            std::llabs(dMinor),
+            dMajor < 0 ? -1 : 1,
+            dMinor < 0 ? -1 : 1,
+            xMajor ? width : height,
+            xMajor ? height : width};
+}
+
+// The steps that can put a pixel on the screen, as [lo, hi] (empty when lo > hi). Steps off the
+// screen are skipped by starting the walk at the first that can be on it.
+std::pair<int64_t, int64_t> stepsOnScreen(const Walk& w) {
+    // Steps whose major coordinate lies in 0..limMa-1.
+    int64_t lo = w.sMa > 0 ? -w.ma0 : w.ma0 - (w.limMa - 1);
+    int64_t hi = w.sMa > 0 ? w.limMa - 1 - w.ma0 : w.ma0;
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min(hi, w.dMa);
+    const int64_t miEnd = w.mi0 + w.sMi * w.dMi;
+    if (w.mi0 >= 0 && w.mi0 < w.limMi && miEnd >= 0 && miEnd < w.limMi) return {lo, hi};
+    if (w.dMi == 0) {
+        if (w.mi0 < 0 || w.mi0 >= w.limMi) return {1, 0};
+        return {lo, hi};
+    }
+    // Minor offsets k (minor = mi0 + sMi * k) on the screen, then the steps that reach them,
+    // widened by one each way; the per-pixel test of the walk is exact.
+    int64_t kLo = w.sMi > 0 ? -w.mi0 : w.mi0 - (w.limMi - 1);
+    int64_t kHi = w.sMi > 0 ? w.limMi - 1 - w.mi0 : w.mi0;
+    if (kHi < 0 || kLo > w.dMi) return {1, 0};
+    kLo = std::max<int64_t>(kLo, 0);
+    kHi = std::min(kHi, w.dMi);
+    // Offset k is reached from step (2k - 1) * dMa / (2 * dMi) on and left after step
+    // (2k + 1) * dMa / (2 * dMi). 128-bit: coordinates may be anything an int holds.
+    using Wide = __int128;
+    lo = std::max(lo, static_cast<int64_t>((Wide(2 * kLo - 1) * w.dMa) / (2 * w.dMi)) - 1);
+    hi = std::min(hi, static_cast<int64_t>((Wide(2 * kHi + 1) * w.dMa) / (2 * w.dMi)) + 1);
+    return {std::max<int64_t>(lo, 0), hi};
+}
+
+} // namespace
+
 void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
     if (y0 == y1) {
         if (y0 < 0 || y0 >= height) return;
         span(static_cast<int>(y0), x0, x1, c);
         return;
     }
-    // Walk along the major axis; the minor coordinate at step i is the exact rounding of
-    // i * dMinor / dMajor (halves rounded away from the start). Steps off the screen are skipped
-    // by starting the walk at the first step that can be on it.
-    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
-    const int64_t ma0 = xMajor ? x0 : y0, mi0 = xMajor ? y0 : x0;
-    const int64_t dMa = std::llabs(xMajor ? x1 - x0 : y1 - y0);
-    const int64_t dMi = std::llabs(xMajor ? y1 - y0 : x1 - x0);
-    const int64_t sMa = (xMajor ? x1 - x0 : y1 - y0) < 0 ? -1 : 1;
-    const int64_t sMi = (xMajor ? y1 - y0 : x1 - x0) < 0 ? -1 : 1;
-    const int64_t limMa = xMajor ? width : height, limMi = xMajor ? height : width;
-
-    // Steps whose major coordinate lies in 0..limMa-1.
-    int64_t lo = sMa > 0 ? -ma0 : ma0 - (limMa - 1);
-    int64_t hi = sMa > 0 ? limMa - 1 - ma0 : ma0;
-    lo = std::max<int64_t>(lo, 0);
-    hi = std::min(hi, dMa);
-    const bool onScreen =
-        mi0 >= 0 && mi0 < limMi && mi0 + sMi * dMi >= 0 && mi0 + sMi * dMi < limMi;
-    if (onScreen) {
-        // The usual case: nothing to skip on the minor axis.
-    } else if (dMi > 0) {
-        // Minor offsets k (minor = mi0 + sMi * k) on the screen, then the steps that reach them,
-        // widened by one each way; the per-pixel test below is exact.
-        int64_t kLo = sMi > 0 ? -mi0 : mi0 - (limMi - 1);
-        int64_t kHi = sMi > 0 ? limMi - 1 - mi0 : mi0;
-        if (kHi < 0 || kLo > dMi) return;
-        kLo = std::max<int64_t>(kLo, 0);
-        kHi = std::min(kHi, dMi);
-        // Offset k is reached from step (2k - 1) * dMa / (2 * dMi) on and left after step
-        // (2k + 1) * dMa / (2 * dMi). 128-bit: coordinates may be anything an int holds.
-        using Wide = __int128;
-        lo = std::max(lo, static_cast<int64_t>((Wide(2 * kLo - 1) * dMa) / (2 * dMi)) - 1);
-        hi = std::min(hi, static_cast<int64_t>((Wide(2 * kHi + 1) * dMa) / (2 * dMi)) + 1);
-    } else if (mi0 < 0 || mi0 >= limMi) {
-        return;
-    }
-    lo = std::max<int64_t>(lo, 0);
+    const Walk w = walkOf(x0, y0, x1, y1, width, height);
+    const auto [lo, hi] = stepsOnScreen(w);
     if (lo > hi) return;
 
-    const int64_t twoMa = 2 * dMa;
-    int64_t k = 0, err = dMa; // minor offset = (2 * i * dMi + dMa) / twoMa, and its remainder
+    const int64_t twoMa = 2 * w.dMa;
+    int64_t k = 0, err = w.dMa; // minor offset = (2 * i * dMi + dMa) / twoMa, and its remainder
     if (lo > 0) {
-        const __int128 num = __int128(2 * lo) * dMi + dMa;
+        const __int128 num = __int128(2 * lo) * w.dMi + w.dMa;
         k = static_cast<int64_t>(num / twoMa);
         err = static_cast<int64_t>(num % twoMa);
     }
     for (int64_t i = lo; i <= hi; ++i) {
-        const int64_t ma = ma0 + sMa * i, mi = mi0 + sMi * k;
-        if (mi >= 0 && mi < limMi && ma >= 0 && ma < limMa) {
-            const int64_t x = xMajor ? ma : mi, y = xMajor ? mi : ma;
+        const int64_t ma = w.ma0 + w.sMa * i, mi = w.mi0 + w.sMi * k;
+        if (mi >= 0 && mi < w.limMi && ma >= 0 && ma < w.limMa) {
+            const int64_t x = w.xMajor ? ma : mi, y = w.xMajor ? mi : ma;
             pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = c;
             touched = true;
         }
-        err += 2 * dMi;
+        err += 2 * w.dMi;
         if (err >= twoMa) {
             ++k;
             err -= twoMa;
