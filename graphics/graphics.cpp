@@ -78,9 +78,9 @@ void Graphics::initgraph(int16_t& driver, int16_t& mode, const char* /*path*/) {
 
     screen_.openGraphics(640, height);
     open_ = true;
-    color_ = 15;
+    colour_ = 15;
     fillPattern_ = SOLID_FILL;
-    fillColor_ = 15;
+    fillColour_ = 15;
     std::fill(std::begin(userPattern_), std::end(userPattern_), 0xFF);
     curX_ = curY_ = 0;
     font_ = DEFAULT_FONT;
@@ -136,40 +136,40 @@ int Graphics::getmaxy() const {
     return screen_.height - 1;
 }
 
-void Graphics::setcolor(int color) {
-    if (tracer_.on()) tracer_.write(callLine("setcolor", {color}));
-    color_ = color & 15;
+void Graphics::setcolor(int colour) {
+    if (tracer_.on()) tracer_.write(callLine("setcolor", {colour}));
+    colour_ = colour & 15;
 }
 
-void Graphics::setfillstyle(int pattern, int color) {
-    if (tracer_.on()) tracer_.write(callLine("setfillstyle", {pattern, color}));
+void Graphics::setfillstyle(int pattern, int colour) {
+    if (tracer_.on()) tracer_.write(callLine("setfillstyle", {pattern, colour}));
     if (pattern < EMPTY_FILL || pattern > CLOSE_DOT_FILL) {
         result_ = grError;
         return;
     }
     fillPattern_ = pattern;
-    fillColor_ = color & 15;
+    fillColour_ = colour & 15;
 }
 
-void Graphics::setfillpattern(const uint8_t pattern[8], int color) {
+void Graphics::setfillpattern(const uint8_t pattern[8], int colour) {
     if (tracer_.on()) {
         std::string line = "setfillpattern";
         for (int i = 0; i < 8; ++i) {
             line += ' ';
             appendHex(line, pattern[i], 2);
         }
-        line += ' ' + std::to_string(color);
+        line += ' ' + std::to_string(colour);
         tracer_.write(line);
     }
     std::copy(pattern, pattern + 8, userPattern_);
     fillPattern_ = USER_FILL;
-    fillColor_ = color & 15;
+    fillColour_ = colour & 15;
 }
 
-void Graphics::putpixel(int x, int y, int color) {
-    if (tracer_.on()) tracer_.write(callLine("putpixel", {x, y, color}));
+void Graphics::putpixel(int x, int y, int colour) {
+    if (tracer_.on()) tracer_.write(callLine("putpixel", {x, y, colour}));
     if (!open_) return;
-    Raster(*this).plot(x, y, static_cast<uint8_t>(color & 15));
+    Raster(*this).plot(x, y, static_cast<uint8_t>(colour & 15));
 }
 
 int Graphics::getpixel(int x, int y) const {

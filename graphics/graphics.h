@@ -87,16 +87,16 @@ class Graphics {
     int getmaxx() const;
     int getmaxy() const;
 
-    void setcolor(int color);
-    int getcolor() const { return color_; }
-    void setfillstyle(int pattern, int color); // patterns 0-11; others refused, nothing changes
-    void setfillpattern(const uint8_t pattern[8], int color);
+    void setcolor(int colour);
+    int getcolor() const { return colour_; }
+    void setfillstyle(int pattern, int colour); // patterns 0-11; others refused, nothing changes
+    void setfillpattern(const uint8_t pattern[8], int colour);
     void bar(int left, int top, int right, int bottom);
     void bar3d(int left, int top, int right, int bottom, int depth, int topflag);
     void pieslice(int x, int y, int startAngle, int endAngle, int radius);
     void fillellipse(int x, int y, int xradius, int yradius);
     void fillpoly(int numpoints, const int* points); // x, y pairs
-    void putpixel(int x, int y, int color);
+    void putpixel(int x, int y, int colour);
     int getpixel(int x, int y) const;
 
     void moveto(int x, int y);
@@ -110,7 +110,7 @@ class Graphics {
     int textheight(std::string_view text) const;
 
     int fillPattern() const { return fillPattern_; }
-    int fillColor() const { return fillColor_; }
+    int fillColour() const { return fillColour_; }
     bool isOpen() const { return open_; }
     Framebuffer& screen() { return screen_; }
 
@@ -120,8 +120,8 @@ class Graphics {
     bool open_ = false;
     bool driverRegistered_ = false;
     int result_ = grOk;
-    int color_ = WHITE;
-    int fillPattern_ = SOLID_FILL, fillColor_ = WHITE;
+    int colour_ = WHITE;
+    int fillPattern_ = SOLID_FILL, fillColour_ = WHITE;
     uint8_t userPattern_[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     int curX_ = 0, curY_ = 0;
     int font_ = DEFAULT_FONT, direction_ = HORIZ_DIR, charSize_ = 1;

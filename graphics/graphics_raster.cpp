@@ -24,8 +24,8 @@ const uint8_t kFillPatterns[12][8] = {
 
 Raster::Raster(Graphics& g)
     : frame(g.screen()), pixels(frame.pixels.data()), width(frame.width), height(frame.height),
-      color(static_cast<uint8_t>(g.color_ & 15)),
-      fillColor(static_cast<uint8_t>(g.fillColor_ & 15)),
+      colour(static_cast<uint8_t>(g.colour_ & 15)),
+      fillColour(static_cast<uint8_t>(g.fillColour_ & 15)),
       pattern(g.fillPattern_ == USER_FILL ? g.userPattern_ : kFillPatterns[g.fillPattern_]) {}
 
 Raster::~Raster() {
@@ -46,14 +46,14 @@ void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
     if (y < 0 || y >= height || x1 < 0 || x0 >= width) return;
     const uint8_t bits = pattern[y & 7];
     if (bits == 0xFF || bits == 0x00) {
-        span(y, x0, x1, bits ? fillColor : 0);
+        span(y, x0, x1, bits ? fillColour : 0);
         return;
     }
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, width - 1);
     uint8_t row[8];
     for (int i = 0; i < 8; ++i)
-        row[i] = (bits >> (7 - i)) & 1 ? fillColor : 0;
+        row[i] = (bits >> (7 - i)) & 1 ? fillColour : 0;
     uint8_t* p = pixels + static_cast<size_t>(y) * width;
     int64_t x = x0;
     for (; x <= x1 && (x & 7); ++x)

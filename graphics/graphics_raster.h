@@ -36,8 +36,8 @@ struct Raster {
     Framebuffer& frame;
     uint8_t* pixels;
     int width, height;
-    uint8_t color;     // the drawing colour
-    uint8_t fillColor; // the fill colour
+    uint8_t colour;     // the drawing colour
+    uint8_t fillColour; // the fill colour
     const uint8_t* pattern;
     bool touched = false;
 };

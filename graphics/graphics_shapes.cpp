@@ -153,7 +153,7 @@ void drawEllipse(Raster& r, int cx, int cy, int rx, int ry, const Sector& sector
             const int64_t x0 = std::max<int64_t>(std::min(from, to), 0);
             const int64_t x1 = std::min<int64_t>(std::max(from, to), r.width - 1);
             for (int64_t x = x0; x <= x1; ++x)
-                if (sector.containsNear(static_cast<double>(x - cx), -dy)) r.plot(x, row, r.color);
+                if (sector.containsNear(static_cast<double>(x - cx), -dy)) r.plot(x, row, r.colour);
         }
     }
 }
@@ -186,14 +186,14 @@ void Graphics::bar3d(int left, int top, int right, int bottom, int depth, int to
     const int ylo = std::max(y0, 0), yhi = std::min(y1, r.height - 1);
     for (int y = ylo; y <= yhi; ++y)
         r.fillSpan(y, x0, x1);
-    r.rectangle(x0, y0, x1, y1, r.color);
+    r.rectangle(x0, y0, x1, y1, r.colour);
     const int64_t dx = depth, dy = int64_t{depth} * 3 / 4;
-    r.line(x1, y1, x1 + dx, y1 - dy, r.color);
-    r.line(x1 + dx, y1 - dy, x1 + dx, y0 - dy, r.color);
+    r.line(x1, y1, x1 + dx, y1 - dy, r.colour);
+    r.line(x1 + dx, y1 - dy, x1 + dx, y0 - dy, r.colour);
     if (topflag) {
-        r.line(x1, y0, x1 + dx, y0 - dy, r.color);
-        r.line(x0, y0, x0 + dx, y0 - dy, r.color);
-        r.line(x0 + dx, y0 - dy, x1 + dx, y0 - dy, r.color);
+        r.line(x1, y0, x1 + dx, y0 - dy, r.colour);
+        r.line(x0, y0, x0 + dx, y0 - dy, r.colour);
+        r.line(x0 + dx, y0 - dy, x1 + dx, y0 - dy, r.colour);
     }
 }
 
@@ -216,10 +216,10 @@ void Graphics::pieslice(int x, int y, int startAngle, int endAngle, int radius) 
     if (whole || e > s) drawEllipse(r, x, y, rx, ry, sector);
     double ex, ey;
     direction(s, rx, ry, ex, ey);
-    r.line(x, y, x + std::lround(ex), y - std::lround(ey), r.color);
+    r.line(x, y, x + std::lround(ex), y - std::lround(ey), r.colour);
     if (!whole && e != s) {
         direction(e, rx, ry, ex, ey);
-        r.line(x, y, x + std::lround(ex), y - std::lround(ey), r.color);
+        r.line(x, y, x + std::lround(ex), y - std::lround(ey), r.colour);
     }
 }
 
@@ -269,7 +269,7 @@ void Graphics::fillpoly(int numpoints, const int* points) {
     }
     for (int i = 0; i < numpoints; ++i) {
         const int j = (i + 1) % numpoints;
-        r.line(points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], r.color);
+        r.line(points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], r.colour);
     }
 }
 

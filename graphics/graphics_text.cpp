@@ -130,12 +130,12 @@ void drawBitmapText(Raster& r, const Placement& p, int n, std::string_view text)
                         const int64_t y = p.sy(0, int64_t{row} * n + k);
                         if (y >= 0 && y < r.height)
                             r.span(static_cast<int>(y), p.sx(along0 + col * n, 0),
-                                   p.sx(along0 + (end + 1) * n - 1, 0), r.color);
+                                   p.sx(along0 + (end + 1) * n - 1, 0), r.colour);
                     } else {
                         // Along the row means up the screen: one column of pixels per step.
                         for (int64_t a = along0 + int64_t{col} * n;
                              a < along0 + int64_t{end + 1} * n; ++a) {
-                            r.plot(p.sx(0, int64_t{row} * n + k), p.sy(a, 0), r.color);
+                            r.plot(p.sx(0, int64_t{row} * n + k), p.sy(a, 0), r.colour);
                         }
                     }
                 }
@@ -169,7 +169,7 @@ void drawStrokeText(Raster& r, const Placement& p, const StrokeFont& f, double a
             const int64_t a = nearest(pen + (pts[i].x - g.left) * along);
             const int64_t c = nearest((pts[i].y + top) * across);
             const int64_t x = p.sx(a, c), y = p.sy(a, c);
-            if (down) r.line(lastX, lastY, x, y, r.color);
+            if (down) r.line(lastX, lastY, x, y, r.colour);
             lastX = x;
             lastY = y;
             down = true;

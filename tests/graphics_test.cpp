@@ -175,7 +175,7 @@ TEST(GraphicsOpen, ReopeningResetsEverySettingAndClears) {
     EXPECT_EQ(s.count(0), 640L * 480) << "cleared";
     EXPECT_EQ(s.gfx.getcolor(), 15);
     EXPECT_EQ(s.gfx.fillPattern(), SOLID_FILL);
-    EXPECT_EQ(s.gfx.fillColor(), 15);
+    EXPECT_EQ(s.gfx.fillColour(), 15);
     EXPECT_EQ(s.gfx.getx(), 0);
     EXPECT_EQ(s.gfx.gety(), 0);
     EXPECT_EQ(s.gfx.textwidth("Hello"), defaultWidth);
@@ -207,7 +207,7 @@ TEST(GraphicsFill, UserPatternBitsFollowAbsoluteScreenCoordinates) {
     const uint8_t pattern[8] = {0xFA, 0x77, 0xBF, 0x7F, 0xF8, 0x77, 0xDD, 0xFF};
     s.gfx.setfillpattern(pattern, 3);
     EXPECT_EQ(s.gfx.fillPattern(), USER_FILL);
-    EXPECT_EQ(s.gfx.fillColor(), 3);
+    EXPECT_EQ(s.gfx.fillColour(), 3);
     // An odd corner: the pattern still starts at multiples of 8 on the screen.
     s.gfx.bar(13, 21, 40, 50);
     for (int y = 21; y <= 50; ++y)
@@ -341,7 +341,7 @@ TEST(GraphicsFill, RefusedPatternKeepsThePreviousFill) {
         s.gfx.setfillstyle(bad, 5);
         EXPECT_EQ(s.gfx.graphresult(), grError) << bad;
         EXPECT_EQ(s.gfx.fillPattern(), HATCH_FILL) << bad;
-        EXPECT_EQ(s.gfx.fillColor(), 2) << bad;
+        EXPECT_EQ(s.gfx.fillColour(), 2) << bad;
     }
     s.gfx.setfillstyle(CLOSE_DOT_FILL, 6);
     EXPECT_EQ(s.gfx.graphresult(), grOk);

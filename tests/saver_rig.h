@@ -26,7 +26,7 @@ struct StyleRecorder : MemoryRecorder {
     std::vector<Style> styles;
     void record(uint64_t ms, std::string_view line) override {
         MemoryRecorder::record(ms, line);
-        styles.push_back(gfx ? Style{gfx->fillPattern(), gfx->fillColor(), gfx->getcolor()}
+        styles.push_back(gfx ? Style{gfx->fillPattern(), gfx->fillColour(), gfx->getcolor()}
                              : Style{});
     }
     // Indices of the entries whose operation is `op`.
