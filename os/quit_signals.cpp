@@ -7,10 +7,10 @@ namespace orb {
 
 namespace {
 
-volatile std::sig_atomic_t receivedSignal = 0;
+volatile std::sig_atomic_t gReceivedSignal = 0;
 
 void noteSignal(int signal) {
-    receivedSignal = signal;
+    gReceivedSignal = signal;
 }
 
 } // namespace
@@ -30,7 +30,7 @@ void installQuitSignals() {
 }
 
 int quitSignal() {
-    return receivedSignal;
+    return gReceivedSignal;
 }
 
 int quitSignalStatus(int signal) {
