@@ -20,15 +20,15 @@ namespace {
 // The X connection ended under us (the server went away, or another client had it killed).
 // Xlib reports it here; returning, rather than ending the process, leaves the connection dead
 // and every later call on it returns at once.
-bool xConnectionLost = false;
+bool gXConnectionLost = false;
 
 int onXIOError(::Display*) {
-    xConnectionLost = true;
+    gXConnectionLost = true;
     return 0;
 }
 
 void onXIOExit(::Display*, void*) {
-    xConnectionLost = true;
+    gXConnectionLost = true;
 }
 
 // A request on a window that another client destroyed fails; the window's end is reported from
@@ -70,7 +70,7 @@ class SdlDisplay : public Display {
 
     ~SdlDisplay() override {
         // A dead connection is left alone: closing it would only report the loss again.
-        if (xConnectionLost) return;
+        if (gXConnectionLost) return;
         SDL_FreeSurface(frame_);
         SDL_DestroyWindow(window_);
         // A window destroyed from outside fails to be destroyed again: that error is taken here,
@@ -83,7 +83,7 @@ class SdlDisplay : public Display {
 
     void present(const Framebuffer& frame, bool pointerVisible, int pointerX,
                  int pointerY) override {
-        if (xConnectionLost || windowGone_) return;
+        if (gXConnectionLost || windowGone_) return;
         if (frame.graphics && !shown_) {
             SDL_ShowWindow(window_); // the window comes up with the first graphics screen
             SDL_RaiseWindow(window_);
@@ -104,9 +104,9 @@ class SdlDisplay : public Display {
             if (!handle(event, input)) return;
         }
         SDL_Event event;
-        while (!xConnectionLost && SDL_PollEvent(&event))
+        while (!gXConnectionLost && SDL_PollEvent(&event))
             if (!handle(event, input)) break;
-        if (xConnectionLost) {
+        if (gXConnectionLost) {
             input.ended("the display went away", 1);
             return;
         }
@@ -115,11 +115,11 @@ class SdlDisplay : public Display {
 
     // Blocks on the X connection itself, so nothing but input (or a signal) wakes the program.
     void waitForInput(DisplayInput& input, int timeoutMs) override {
-        bool queued = held_ || xConnectionLost ||
+        bool queued = held_ || gXConnectionLost ||
                       SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
         if (!queued && xDisplay_) {
             // Events Xlib already read would not wake poll(): look at its queue first.
-            if (XEventsQueued(xDisplay_, QueuedAfterFlush) == 0 && !xConnectionLost) {
+            if (XEventsQueued(xDisplay_, QueuedAfterFlush) == 0 && !gXConnectionLost) {
                 pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
                 poll(&connection, 1, timeoutMs); // a signal ends it early: the caller looks why
             }
