@@ -9,7 +9,7 @@ namespace {
 constexpr uint16_t kHighNibble = 0xF000; // flags bits 12-15
 
 // Module data of the identification, as the classic routine kept it.
-uint16_t fpScratch = 0;
+uint16_t gFpScratch = 0;
 char vendorId[12] = {};
 constexpr char kIntelId[12] = {'G', 'e', 'n', 'u', 'i', 'n', 'e', 'I', 'n', 't', 'e', 'l'};
 
@@ -49,12 +49,12 @@ uint8_t processorClass(Machine& machine, uint16_t savedFlags) {
 uint8_t coprocessorKind(Machine& machine, uint8_t cpuClass) {
     machine.fpuInit();
     // Without a coprocessor the store does not happen and the pattern stays.
-    fpScratch = 0x5A5A;
-    machine.fpuStoreStatus(fpScratch);
-    if ((fpScratch & 0x00FF) != 0) return 0;
+    gFpScratch = 0x5A5A;
+    machine.fpuStoreStatus(gFpScratch);
+    if ((gFpScratch & 0x00FF) != 0) return 0;
 
-    machine.fpuStoreControl(fpScratch);
-    if ((fpScratch & 0x103F) != 0x003F) return 0;
+    machine.fpuStoreControl(gFpScratch);
+    if ((gFpScratch & 0x103F) != 0x003F) return 0;
 
     if (cpuClass != 3) return 1;
     // An 80287 knows only projective infinity, where +inf and -inf compare equal.
