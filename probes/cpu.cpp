@@ -10,7 +10,7 @@ constexpr uint16_t kHighNibble = 0xF000; // flags bits 12-15
 
 // Module data of the identification, as the classic routine kept it.
 uint16_t gFpScratch = 0;
-char vendorId[12] = {};
+char gVendorId[12] = {};
 constexpr char kIntelId[12] = {'G', 'e', 'n', 'u', 'i', 'n', 'e', 'I', 'n', 't', 'e', 'l'};
 
 void storeLittleEndian(char* at, uint32_t word) {
@@ -37,10 +37,10 @@ uint8_t processorClass(Machine& machine, uint16_t savedFlags) {
     if (withId == original) return 4;
 
     CpuidResult vendor = machine.cpuid(0);
-    storeLittleEndian(vendorId, vendor.ebx);
-    storeLittleEndian(vendorId + 4, vendor.edx);
-    storeLittleEndian(vendorId + 8, vendor.ecx);
-    if (std::memcmp(vendorId, kIntelId, sizeof kIntelId) != 0) return 4;
+    storeLittleEndian(gVendorId, vendor.ebx);
+    storeLittleEndian(gVendorId + 4, vendor.edx);
+    storeLittleEndian(gVendorId + 8, vendor.ecx);
+    if (std::memcmp(gVendorId, kIntelId, sizeof kIntelId) != 0) return 4;
 
     CpuidResult signature = machine.cpuid(1);
     return static_cast<uint8_t>((signature.eax >> 8) & 0x0F);
