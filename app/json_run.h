@@ -1,5 +1,5 @@
 #pragma once
-#include "app/harness_options.h"
+#include "app/options.h"
 #include "output/report_document.h"
 
 namespace orb {

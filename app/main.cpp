@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/harness_options.h"
 #include "app/json_run.h"
+#include "app/options.h"
 #include "app/program.h"
 #include "app/run_program.h"
 #include "display/terminal/display.h"

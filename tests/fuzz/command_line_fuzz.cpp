@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/harness_options.h"
+#include "app/options.h"
 #include "app/program.h"
 #include "machine/sim/sim_machine.h"
 #include "tests/fuzz/fuzz_checks.h"

@@ -1,4 +1,4 @@
-#include "app/harness_options.h"
+#include "app/options.h"
 
 #include <charconv>
 
