@@ -22,7 +22,7 @@ void addHostPlaces(ReportDocument& document) {
             }
 }
 
-int runJson(const HarnessOptions& options, const char* argv0) {
+int runJson(const Options& options, const char* argv0) {
     std::string letters, bad;
     if (!reportLetters(options.classicArguments, letters, bad)) {
         std::fprintf(stderr,

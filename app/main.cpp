@@ -45,7 +45,7 @@ std::unique_ptr<Display> openWindowOrWarn() {
 
 // The display of the run: the terminal when asked for; on this host a window, else this terminal.
 // False after a one-line message when the run cannot be shown and was not asked to run headless.
-bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& display) {
+bool openDisplay(const Options& options, std::unique_ptr<Display>& display) {
     std::string error;
     if (options.terminal) {
         TerminalGraphics graphics = *options.terminal == "sixel"   ? TerminalGraphics::Sixel
@@ -72,7 +72,7 @@ bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& displa
 }
 
 // The machine the options ask for: the described one when a description was read.
-std::unique_ptr<Machine> buildMachine(const HarnessOptions& options,
+std::unique_ptr<Machine> buildMachine(const Options& options,
                                       std::optional<MachineDescription> description,
                                       const char* argv0, std::unique_ptr<Display> display) {
     bool watched = display != nullptr;
@@ -97,12 +97,12 @@ int main(int argc, char** argv) {
     installQuitSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    std::optional<HarnessOptions> parsed = parseHarnessOptions(args, error);
+    std::optional<Options> parsed = parseHarnessOptions(args, error);
     if (!parsed) {
         std::fprintf(stderr, "%s\nTry 'orb --help' for more information.\n", error.c_str());
         return kUsageError;
     }
-    const HarnessOptions& options = *parsed;
+    const Options& options = *parsed;
     if (options.help) {
         std::fputs(harnessUsage().c_str(), stdout);
         return 0;

@@ -17,7 +17,7 @@ bool parseMs(const std::string& text, uint64_t& ms) {
     return ec == std::errc() && end == text.data() + text.size() && ms <= kMaxTimeMs;
 }
 
-bool setTerminal(HarnessOptions& options, const std::string& value, std::string& error) {
+bool setTerminal(Options& options, const std::string& value, std::string& error) {
     if (!value.empty() && value != "sixel" && value != "kitty") {
         error = "orb: invalid value '" + value + "' for --terminal (sixel or kitty expected)";
         return false;
@@ -26,7 +26,7 @@ bool setTerminal(HarnessOptions& options, const std::string& value, std::string&
     return true;
 }
 
-bool setQuitAfter(HarnessOptions& options, const std::string& value, std::string& error) {
+bool setQuitAfter(Options& options, const std::string& value, std::string& error) {
     uint64_t ms = 0;
     if (!parseMs(value, ms)) {
         error = "orb: invalid value '" + value + "' for --quit-after (milliseconds from 0 to " +
@@ -42,39 +42,39 @@ bool setQuitAfter(HarnessOptions& options, const std::string& value, std::string
 struct OptionName {
     const char* name;
     Takes takes;
-    bool (*store)(HarnessOptions& options, const std::string& value, std::string& error);
+    bool (*store)(Options& options, const std::string& value, std::string& error);
 };
 
 constexpr OptionName kOptions[] = {
     {"machine", Takes::Value,
-     [](HarnessOptions& o, const std::string& value, std::string&) {
+     [](Options& o, const std::string& value, std::string&) {
          o.machineFile = value;
          return true;
      }},
     {"trace", Takes::Value,
-     [](HarnessOptions& o, const std::string& value, std::string&) {
+     [](Options& o, const std::string& value, std::string&) {
          o.traceFile = value;
          return true;
      }},
     {"snapshot", Takes::Value,
-     [](HarnessOptions& o, const std::string& value, std::string&) {
+     [](Options& o, const std::string& value, std::string&) {
          o.snapshotFile = value;
          return true;
      }},
     {"quit-after", Takes::Value, setQuitAfter},
     {"headless", Takes::Nothing,
-     [](HarnessOptions& o, const std::string&, std::string&) { return o.headless = true; }},
+     [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"window", Takes::Nothing,
-     [](HarnessOptions& o, const std::string&, std::string&) { return o.window = true; }},
+     [](Options& o, const std::string&, std::string&) { return o.window = true; }},
     {"drives", Takes::Nothing,
-     [](HarnessOptions& o, const std::string&, std::string&) { return o.drives = true; }},
+     [](Options& o, const std::string&, std::string&) { return o.drives = true; }},
     {"help", Takes::Nothing,
-     [](HarnessOptions& o, const std::string&, std::string&) { return o.help = true; }},
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
     {"version", Takes::Nothing,
-     [](HarnessOptions& o, const std::string&, std::string&) { return o.version = true; }},
+     [](Options& o, const std::string&, std::string&) { return o.version = true; }},
     {"terminal", Takes::Optional, setTerminal},
     {"json", Takes::Nothing,
-     [](HarnessOptions& o, const std::string&, std::string&) { return o.json = true; }},
+     [](Options& o, const std::string&, std::string&) { return o.json = true; }},
 };
 
 const OptionName* findOption(const std::string& name) {
@@ -83,9 +83,8 @@ const OptionName* findOption(const std::string& name) {
     return nullptr;
 }
 
-std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
-                                          std::string& error) {
-    HarnessOptions options;
+std::optional<Options> readOptions(const std::vector<std::string>& args, std::string& error) {
+    Options options;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -142,9 +141,9 @@ std::optional<HarnessOptions> readOptions(const std::vector<std::string>& args,
 
 } // namespace
 
-std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>& args,
-                                                  std::string& error) {
-    std::optional<HarnessOptions> options = readOptions(args, error);
+std::optional<Options> parseHarnessOptions(const std::vector<std::string>& args,
+                                           std::string& error) {
+    std::optional<Options> options = readOptions(args, error);
     if (!options) error = printableText(error); // the message quotes the argument
     return options;
 }

@@ -8,7 +8,7 @@ namespace orb {
 
 // What the command line of the `orb` binary asks for: its own --options, and the classic
 // arguments (drive letter and options) that the program itself reads.
-struct HarnessOptions {
+struct Options {
     std::optional<std::string> machineFile;  // --machine: run a described machine
     std::optional<std::string> traceFile;    // --trace: one line per call ("-": standard output)
     std::optional<std::string> snapshotFile; // --snapshot: the last frame as a PNG
@@ -25,8 +25,8 @@ struct HarnessOptions {
 
 // Reads the arguments after argument 0. On a bad command line returns nullopt and sets `error`
 // to one line ("orb: unrecognized option '--x'").
-std::optional<HarnessOptions> parseHarnessOptions(const std::vector<std::string>& args,
-                                                  std::string& error);
+std::optional<Options> parseHarnessOptions(const std::vector<std::string>& args,
+                                           std::string& error);
 
 // The --help text.
 std::string harnessUsage();
