@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     installQuitSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    std::optional<Options> parsed = parseHarnessOptions(args, error);
+    std::optional<Options> parsed = parseOptions(args, error);
     if (!parsed) {
         std::fprintf(stderr, "%s\nTry 'orb --help' for more information.\n", error.c_str());
         return kUsageError;

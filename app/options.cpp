@@ -141,8 +141,7 @@ std::optional<Options> readOptions(const std::vector<std::string>& args, std::st
 
 } // namespace
 
-std::optional<Options> parseHarnessOptions(const std::vector<std::string>& args,
-                                           std::string& error) {
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     std::optional<Options> options = readOptions(args, error);
     if (!options) error = printableText(error); // the message quotes the argument
     return options;

@@ -25,8 +25,7 @@ struct Options {
 
 // Reads the arguments after argument 0. On a bad command line returns nullopt and sets `error`
 // to one line ("orb: unrecognized option '--x'").
-std::optional<Options> parseHarnessOptions(const std::vector<std::string>& args,
-                                           std::string& error);
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 // The --help text.
 std::string harnessUsage();

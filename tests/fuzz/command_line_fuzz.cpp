@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             args.back() += static_cast<char>(data[i]);
     }
     std::string error;
-    std::optional<Options> options = parseHarnessOptions(args, error);
+    std::optional<Options> options = parseOptions(args, error);
     if (!options) {
         requireOneLine(error, "orb: ");
         return 0;
