@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     }
     const Options& options = *parsed;
     if (options.help) {
-        std::fputs(harnessUsage().c_str(), stdout);
+        std::fputs(usageText().c_str(), stdout);
         return 0;
     }
     if (options.version) {

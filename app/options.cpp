@@ -147,7 +147,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
-std::string harnessUsage() {
+std::string usageText() {
     return "Usage: orb [OPTION]... [DRIVE [S|B [S|B]]]\n"
            "Show the free space of a drive and a summary of the machine on a 640x480 dashboard.\n"
            "\n"

@@ -28,7 +28,7 @@ struct Options {
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 // The --help text.
-std::string harnessUsage();
+std::string usageText();
 
 // A headless run that nothing else would end stops this long after its last scripted input.
 inline constexpr uint64_t kHeadlessIdleMs = 60000;
