@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/json_report.h"
+#include "app/collect_report.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/linux_machine.h"
 #include "machine/linux/mount_table.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/options.h"
-#include "output/report_document.h"
+#include "output/report_json.h"
 
 namespace orb {
 

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "output/report_document.h"
+#include "output/report_json.h"
 
 namespace orb {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json_report.h"
+#include "app/collect_report.h"
 #include "app/json_run.h"
 #include "app_fixture.h"
 #include "machine/linux/host_drives.h"

@@ -1,4 +1,4 @@
-#include "app/json_report.h"
+#include "app/collect_report.h"
 
 #include "app/start_up.h"
 #include "core/labels.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "output/report_document.h"
+#include "output/report_json.h"
 
 namespace orb {
 
