@@ -14,6 +14,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 constexpr int16_t kScanRequested = 99;

@@ -9,6 +9,8 @@
 #include "output/png.h"
 
 namespace orb {
+
+using namespace bgi;
 namespace {
 
 struct BenchScreen {

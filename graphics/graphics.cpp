@@ -7,6 +7,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 const LinkedObject EGAVGA_driver{"EGAVGA_driver", true};
 const LinkedObject triplex_font{"triplex_font", true};
 const LinkedObject small_font{"small_font", true};

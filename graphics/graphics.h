@@ -18,6 +18,11 @@ extern const LinkedObject EGAVGA_driver;
 extern const LinkedObject triplex_font;
 extern const LinkedObject small_font;
 
+// The classic graphics library's constants, under their historical names: result codes, driver
+// and mode numbers (bgi::EGA is driver 3, not the adapter Adapter::EGA), fonts, directions,
+// colours and fill patterns. The drawing code says `using namespace bgi;`.
+namespace bgi {
+
 // Graphics result codes.
 enum GraphResult : int {
     grOk = 0,
@@ -70,6 +75,8 @@ enum FillPattern : int {
     USER_FILL
 };
 
+} // namespace bgi
+
 // The 16-colour graphics surface. It draws on a framebuffer (whose adapter it detects) and writes
 // every operation to a tracer under its own name ("bar 10 419 199 449"); the machine owns both.
 class Graphics {
@@ -81,7 +88,7 @@ class Graphics {
     // Opens (or reopens) the screen: clears it and resets every setting. Driver 0 detects the
     // adapter and writes back the driver and mode chosen.
     void initgraph(int16_t& driver, int16_t& mode, const char* path);
-    int graphresult(); // the last result, then reset to grOk
+    int graphresult(); // the last result, then reset to bgi::grOk
     std::string grapherrormsg(int code) const;
     void closegraph();
     int getmaxx() const;
@@ -119,12 +126,12 @@ class Graphics {
     Tracer& tracer_;
     bool open_ = false;
     bool driverRegistered_ = false;
-    int result_ = grOk;
-    int colour_ = WHITE;
-    int fillPattern_ = SOLID_FILL, fillColour_ = WHITE;
+    int result_ = bgi::grOk;
+    int colour_ = bgi::WHITE;
+    int fillPattern_ = bgi::SOLID_FILL, fillColour_ = bgi::WHITE;
     uint8_t userPattern_[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     int curX_ = 0, curY_ = 0;
-    int font_ = DEFAULT_FONT, direction_ = HORIZ_DIR, charSize_ = 1;
+    int font_ = bgi::DEFAULT_FONT, direction_ = bgi::HORIZ_DIR, charSize_ = 1;
     int multX_ = 1, divX_ = 1, multY_ = 1, divY_ = 1;
     // Drawing helpers live in the implementation files.
     friend struct Raster;

@@ -9,6 +9,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 // Pixels per Hershey unit at ratio 1 (size 4): triplex capitals stand 21 pixels with descenders

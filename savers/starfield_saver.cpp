@@ -4,6 +4,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 struct Position {

@@ -8,6 +8,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 struct Canvas {
     explicit Canvas(Adapter adapter = Adapter::VGA) {
         screen.adapter = adapter;

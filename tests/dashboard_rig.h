@@ -15,6 +15,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 inline MachineDescription dashboardMachine(Adapter adapter, uint64_t baseMemoryK) {
     MachineDescription d;
     d.adapter = adapter;

@@ -5,6 +5,8 @@
 #include "saver_rig.h"
 
 namespace orb {
+
+using namespace bgi;
 namespace {
 
 TEST(EllipseSaver, HundredTwentyNinePassesInColoursOneToFourteen) {

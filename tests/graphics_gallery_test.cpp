@@ -10,6 +10,8 @@
 #include "output/png.h"
 
 namespace orb {
+
+using namespace bgi;
 namespace {
 
 void drawGallery(Graphics& g) {

@@ -16,6 +16,8 @@
 #include "output/png.h"
 
 namespace orb {
+
+using namespace bgi;
 namespace {
 
 struct Box {

@@ -3,6 +3,8 @@
 #include "saver_rig.h"
 
 namespace orb {
+
+using namespace bgi;
 namespace {
 
 TEST(Interlude, Draws339DiscsInTurningColoursThenBlackensTheScreen) {

@@ -16,6 +16,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 // Keeps the trace and, beside each line, the fill and drawing colour in force when it was
 // written: what a shape was really drawn with, refused fill requests included.
 struct StyleRecorder : MemoryRecorder {

@@ -18,6 +18,8 @@
 #include "tests/memory_recorder.h"
 
 namespace orb {
+
+using namespace bgi;
 namespace {
 
 struct Box {

@@ -15,6 +15,7 @@ constexpr int kSize = 48;
 
 int main(int argc, char** argv) {
     using namespace orb;
+    using namespace orb::bgi;
     if (argc != 3) {
         std::fprintf(stderr, "usage: icongen ICON.png HEADER.h\n");
         return 2;
