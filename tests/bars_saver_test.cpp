@@ -132,7 +132,7 @@ TEST(BarsSaver, MidCourseSnapshotAfterTheFlood) {
     // Stopped by a key during the 40th pass.
     SaverRig rig({{39 * 2100 + 50, 0x011B}});
     EXPECT_EQ(runBarsSaver(rig.machine, rig.gfx, rig.view, rig.colour), SaverResult::Stopped);
-    EXPECT_TRUE(rig.snapshot("bars_mid.png"));
+    rig.snapshot("bars_mid.png");
     // Red from the flood is still on the screen.
     size_t red = 0;
     for (uint8_t p : rig.machine.screen().pixels)

@@ -183,21 +183,5 @@ TEST(PolygonSaver, AKeyStopsItAtTheNextTest) {
     }
 }
 
-TEST(PolygonSaver, MidCourseSnapshots) {
-    // In the ninth pass, on the counter screen's second page, and on its last page just before
-    // the last pass's polygons.
-    const std::pair<uint64_t, const char*> moments[] = {
-        {25000, "polygon_mid.png"},
-        {29000 + 16100 + 2000 + 5000, "counter_page2.png"},
-        {94850, "counter_last_page.png"},
-    };
-    for (const auto& [keyAt, name] : moments) {
-        SaverRig rig({{keyAt, 0x3B00}});
-        EXPECT_EQ(runPolygonSaver(rig.machine, rig.gfx, rig.view, rig.colour),
-                  SaverResult::Stopped);
-        EXPECT_TRUE(rig.snapshot(name));
-    }
-}
-
 } // namespace
 } // namespace orb

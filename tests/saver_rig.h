@@ -1,10 +1,13 @@
 #pragma once
 // A described VGA or EGA machine with the surface open and the view as start-up leaves it, for the
 // interlude, saver and help-screen tests.
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/records.h"
 #include "graphics/graphics.h"
@@ -80,10 +83,11 @@ struct SaverRig {
         return d;
     }
 
-    // Writes the frame into the current directory, for a look by eye.
-    bool snapshot(const std::string& name) {
+    // For a look by eye: with ORB_WRITE_SNAPSHOT set, writes the frame into the current folder.
+    void snapshot(const std::string& name) {
+        if (!std::getenv("ORB_WRITE_SNAPSHOT")) return;
         std::string error;
-        return writePng(machine.screen(), name, error);
+        EXPECT_TRUE(writePng(machine.screen(), name, error)) << name << ": " << error;
     }
 
     // Whether a key is still waiting (one that stopped a saver is left for the caller). A poll,

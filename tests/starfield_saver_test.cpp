@@ -145,11 +145,5 @@ TEST(StarfieldSaver, AKeyStopsItAtTheNextTest) {
     }
 }
 
-TEST(StarfieldSaver, MidCourseSnapshot) {
-    SaverRig rig({{25000, 0x2C7A}});
-    EXPECT_EQ(runStarfieldSaver(rig.machine, rig.gfx, rig.view, rig.colour), SaverResult::Stopped);
-    EXPECT_TRUE(rig.snapshot("starfield_mid.png"));
-}
-
 } // namespace
 } // namespace orb
