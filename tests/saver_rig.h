@@ -16,6 +16,7 @@
 #include "memory_recorder.h"
 #include "output/png.h"
 #include "savers/savers.h"
+#include "tests/trace_replay.h"
 
 namespace orb {
 
@@ -44,16 +45,6 @@ struct StyleRecorder : MemoryRecorder {
         return out;
     }
 };
-
-// The integer arguments of a trace line ("bar 1 2 3 4" gives 1 2 3 4); stops at a quoted text.
-inline std::vector<int> args(const std::string& line) {
-    std::istringstream in(line.substr(line.find(' ') + 1));
-    std::vector<int> out;
-    int v;
-    while (in >> v)
-        out.push_back(v);
-    return out;
-}
 
 struct SaverRig {
     explicit SaverRig(std::vector<ScriptedKey> keys = {}, Adapter adapter = Adapter::VGA)
