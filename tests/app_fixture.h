@@ -8,10 +8,10 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/run_program.h"
-#include "counting_machine.h"
 #include "machine/runtime.h"
 #include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
+#include "tests/counting_machine.h"
+#include "tests/memory_recorder.h"
 
 namespace orb::apptest {
 

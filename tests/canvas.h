@@ -3,8 +3,8 @@
 // no machine.
 #include "display/framebuffer.h"
 #include "graphics/graphics.h"
-#include "memory_recorder.h"
 #include "output/tracer.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 

@@ -2,10 +2,10 @@
 // the start-up measurements and the registration failure.
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
 #include "core/helpers.h"
 #include "machine/runtime.h"
-#include "memory_recorder.h"
+#include "tests/app_fixture.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {

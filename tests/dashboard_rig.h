@@ -11,7 +11,7 @@
 #include "core/records.h"
 #include "graphics/graphics.h"
 #include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 

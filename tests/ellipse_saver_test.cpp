@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
 
 using namespace bgi;
+
 namespace {
 
 TEST(EllipseSaver, HundredTwentyNinePassesInColoursOneToFourteen) {

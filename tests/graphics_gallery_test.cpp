@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "canvas.h"
 #include "graphics/graphics.h"
 #include "output/png.h"
+#include "tests/canvas.h"
 
 namespace orb {
 
 using namespace bgi;
+
 namespace {
 
 void drawGallery(Graphics& g) {

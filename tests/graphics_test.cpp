@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
-#include "memory_recorder.h"
 #include "output/png.h"
+#include "tests/canvas.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 
 using namespace bgi;
+
 namespace {
 
 struct Box {

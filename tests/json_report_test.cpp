@@ -8,9 +8,9 @@
 
 #include "app/collect_report.h"
 #include "app/json_run.h"
-#include "app_fixture.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/linux_machine.h"
+#include "tests/app_fixture.h"
 
 namespace orb {
 namespace {

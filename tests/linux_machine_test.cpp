@@ -23,7 +23,7 @@
 #include "machine/linux/linux_machine.h"
 #include "machine/linux/timed_call.h"
 #include "machine/runtime.h"
-#include "memory_recorder.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {

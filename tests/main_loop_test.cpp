@@ -2,8 +2,8 @@
 // idle timeouts and waits, and the ends of the program.
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
-#include "memory_recorder.h"
+#include "tests/app_fixture.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "counting_machine.h"
+#include "tests/counting_machine.h"
 
 namespace orb {
 

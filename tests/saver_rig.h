@@ -13,9 +13,9 @@
 #include "graphics/graphics.h"
 #include "machine/runtime.h"
 #include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
 #include "output/png.h"
 #include "savers/savers.h"
+#include "tests/memory_recorder.h"
 #include "tests/trace_replay.h"
 
 namespace orb {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/helpers.h"
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "counting_machine.h"
 #include "machine/sim/description.h"
 #include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
+#include "tests/counting_machine.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
 
 using namespace bgi;
+
 namespace {
 
 class StarfieldSaverCourse : public ::testing::Test {
