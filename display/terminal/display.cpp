@@ -281,6 +281,66 @@ bool standardOutputIsTerminal() {
     return isatty(STDOUT_FILENO) == 1;
 }
 
+namespace {
+
+// What the terminal answered to the queries at start, and the keys typed meanwhile.
+struct Answers {
+    bool answered = false; // the device attributes came (always the last answer)
+    bool sixel = false, kitty = false, pixelMouse = false;
+    Geometry sizes;
+    std::vector<TerminalEvent> early; // kept for the program
+};
+
+void take(const TerminalEvent& e, Answers& a) {
+    switch (e.kind) {
+    case TerminalEvent::Kind::Attributes:
+        a.answered = true;
+        a.sixel = e.flag;
+        break;
+    case TerminalEvent::Kind::KittyGraphics:
+        a.kitty = e.flag;
+        break;
+    case TerminalEvent::Kind::TextAreaPixels:
+        a.sizes.areaWidth = e.x;
+        a.sizes.areaHeight = e.y;
+        break;
+    case TerminalEvent::Kind::CellPixels:
+        a.sizes.cellWidth = e.x;
+        a.sizes.cellHeight = e.y;
+        break;
+    case TerminalEvent::Kind::ModeReport:
+        if (e.x == 1016) a.pixelMouse = e.y == 1 || e.y == 3;
+        break;
+    default:
+        a.early.push_back(e);
+        break;
+    }
+}
+
+// Reads the answers until the device attributes arrive, or for kAnswerMs at most.
+Answers readAnswers(int fd, TerminalInputDecoder& decoder) {
+    Answers a;
+    std::vector<TerminalEvent> events;
+    int64_t deadline = nowMs() + kAnswerMs;
+    while (!a.answered && nowMs() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(deadline - nowMs()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        uint8_t buffer[1024];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        events.clear();
+        decoder.feed(buffer, static_cast<size_t>(n), events);
+        for (const TerminalEvent& e : events)
+            take(e, a);
+    }
+    return a;
+}
+
+} // namespace
+
 std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::string& error) {
     int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -295,59 +355,18 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
     std::string queries = graphics == TerminalGraphics::Sixel ? "" : kKittyQuery;
     queries += kQueries;
     writeText(fd, queries);
-
-    // Read the answers until the device attributes (always last) arrive; keys typed meanwhile
-    // are kept for the program.
     TerminalInputDecoder decoder;
-    std::vector<TerminalEvent> events, early;
-    bool answered = false, sixel = false, kitty = false, pixelMouse = false;
-    Geometry sizes;
-    int64_t deadline = nowMs() + kAnswerMs;
-    while (!answered && nowMs() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(deadline - nowMs()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        uint8_t buffer[1024];
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        events.clear();
-        decoder.feed(buffer, static_cast<size_t>(n), events);
-        for (const TerminalEvent& e : events) {
-            switch (e.kind) {
-            case TerminalEvent::Kind::Attributes:
-                answered = true;
-                sixel = e.flag;
-                break;
-            case TerminalEvent::Kind::KittyGraphics:
-                kitty = e.flag;
-                break;
-            case TerminalEvent::Kind::TextAreaPixels:
-                sizes.areaWidth = e.x;
-                sizes.areaHeight = e.y;
-                break;
-            case TerminalEvent::Kind::CellPixels:
-                sizes.cellWidth = e.x;
-                sizes.cellHeight = e.y;
-                break;
-            case TerminalEvent::Kind::ModeReport:
-                if (e.x == 1016) pixelMouse = e.y == 1 || e.y == 3;
-                break;
-            default:
-                early.push_back(e);
-                break;
-            }
-        }
-    }
+    Answers answers = readAnswers(fd, decoder);
+    bool kitty = answers.kitty;
     if (graphics == TerminalGraphics::Sixel) {
         kitty = false;
     } else if (graphics == TerminalGraphics::Kitty) {
         kitty = true;
-    } else if (!kitty && !sixel) {
-        error = answered ? "this terminal shows no graphics (it offers neither sixel nor the kitty "
-                           "graphics protocol)"
-                         : "this terminal did not answer (it shows no sixel or kitty graphics)";
+    } else if (!kitty && !answers.sixel) {
+        error = answers.answered ? "this terminal shows no graphics (it offers neither sixel nor "
+                                   "the kitty graphics protocol)"
+                                 : "this terminal did not answer (it shows no sixel or kitty "
+                                   "graphics)";
         error += "; run 'orb --headless --snapshot FILE' to write the screen to a PNG instead";
         guard.reset(); // the terminal as it was
         ::close(fd);
@@ -355,8 +374,9 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
     }
     guard->setLeave(kLeave);
     writeText(fd, kEnter);
-    return std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty, pixelMouse, sizes,
-                                             std::move(decoder), std::move(early));
+    return std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty, answers.pixelMouse,
+                                             answers.sizes, std::move(decoder),
+                                             std::move(answers.early));
 }
 
 } // namespace orb
