@@ -35,6 +35,10 @@ LinuxMachine::LinuxMachine(std::string argv0, std::vector<std::string> args,
 
 LinuxMachine::~LinuxMachine() = default;
 
+void LinuxMachine::interrupt(int number, Registers& regs) {
+    serveInterrupt(number, regs, *impl_, mouse_);
+}
+
 void LinuxMachine::Impl::refreshDrives() {
     uint64_t now = monotonicNs();
     if (tableRead && now - tableReadNs < 1'000'000'000u) return;

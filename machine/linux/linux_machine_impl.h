@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/interrupts.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/linux_machine.h"
 #include "os/clock.h"
@@ -12,7 +13,7 @@ namespace orb {
 constexpr uint64_t kSlackNs = 100'000'000;
 
 // The state of the Linux machine, shared by the files that serve its parts.
-struct LinuxMachine::Impl {
+struct LinuxMachine::Impl : InterruptServices {
     std::string argv0;
     std::vector<std::string> args;
     std::unique_ptr<Display> display;
@@ -28,12 +29,12 @@ struct LinuxMachine::Impl {
     std::optional<int> currentDisk;     // set by setdisk
     int currentDrive();                 // 0 = A: setdisk's, else the working directory's
 
-    // The interrupt services, a file each.
-    void equipment(Registers& regs);  // 11h
-    void baseMemory(Registers& regs); // 12h
-    void diskette(Registers& regs);   // 13h
-    void dos(Registers& regs);        // 21h
-    void multiplex(Registers& regs);  // 2Fh
+    // The interrupt services, a file each: dos.cpp, bios.cpp, multiplex.cpp.
+    void equipment(Registers& regs) override;
+    void baseMemory(Registers& regs) override;
+    void diskette(Registers& regs) override;
+    void dos(Registers& regs) override;
+    void multiplex(Registers& regs) override;
 
     uint8_t cmosIndex = 0;
 

@@ -29,6 +29,10 @@ SimMachine::SimMachine(MachineDescription description, std::vector<std::string> 
 
 SimMachine::~SimMachine() = default;
 
+void SimMachine::interrupt(int number, Registers& regs) {
+    serveInterrupt(number, regs, *impl_, mouse_);
+}
+
 const DescribedDrive* SimMachine::Impl::drive(char letter) const {
     for (const DescribedDrive& d : machine.description_.drives)
         if (d.letter == letter) return &d;

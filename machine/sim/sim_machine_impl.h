@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "machine/interrupts.h"
 #include "machine/sim/sim_machine.h"
 
 namespace orb {
@@ -10,7 +11,7 @@ namespace orb {
 inline constexpr uint64_t kFrameMs = kFrameNs / 1'000'000;
 
 // The state of the described machine, shared by the files that serve its parts.
-struct SimMachine::Impl : DisplayInput {
+struct SimMachine::Impl : DisplayInput, InterruptServices {
     SimMachine& machine;
     uint64_t now = 0;
     size_t nextKey = 0, nextMouse = 0;
@@ -59,12 +60,12 @@ struct SimMachine::Impl : DisplayInput {
     const DriveState* driveState(char letter) const;
     char dosLetter(unsigned number) const;
 
-    // The interrupt services, a file each.
-    void equipment(Registers& r);  // 11h
-    void baseMemory(Registers& r); // 12h
-    void diskette(Registers& r);   // 13h
-    void dos(Registers& r);        // 21h
-    void multiplex(Registers& r);  // 2Fh
+    // The interrupt services, a file each: dos.cpp, bios.cpp, multiplex.cpp.
+    void equipment(Registers& r) override;
+    void baseMemory(Registers& r) override;
+    void diskette(Registers& r) override;
+    void dos(Registers& r) override;
+    void multiplex(Registers& r) override;
 
     // The running count of timer channel 2 (ports.cpp).
     uint16_t timerCount() const;
