@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/graphics_raster.h"
+#include "graphics/raster.h"
 #include "output/trace_text.h"
 
 namespace orb {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "graphics/graphics_raster.h"
+#include "graphics/raster.h"
 #include "output/trace_text.h"
 
 namespace orb {

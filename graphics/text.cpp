@@ -4,7 +4,7 @@
 
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
-#include "graphics/graphics_raster.h"
+#include "graphics/raster.h"
 #include "output/trace_text.h"
 
 namespace orb {

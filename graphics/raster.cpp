@@ -1,4 +1,4 @@
-#include "graphics/graphics_raster.h"
+#include "graphics/raster.h"
 
 #include <algorithm>
 #include <cstdlib>
