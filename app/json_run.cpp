@@ -5,7 +5,7 @@
 
 #include "app/collect_report.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "machine/linux/mount_table.h"
 #include "machine/sim/sim_machine.h"
 

@@ -14,7 +14,7 @@
 #include "app/run_program.h"
 #include "display/terminal/display.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "machine/sim/sim_machine.h"
 #include "os/quit_signals.h"
 #include "output/files.h"

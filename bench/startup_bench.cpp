@@ -6,7 +6,7 @@
 
 #include "app/main_loop.h"
 #include "app/start_up.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "probes/cdrom.h"
 #include "probes/cpu.h"
 #include "probes/iswin.h"

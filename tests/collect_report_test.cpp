@@ -9,7 +9,7 @@
 #include "app/collect_report.h"
 #include "app/json_run.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "tests/app_fixture.h"
 
 namespace orb {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/labels.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "probes/cpu.h"
 #include "tests/probes_machine.h"
 

@@ -20,7 +20,7 @@
 #include "display/window/sdl_input.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/host_facts.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "machine/linux/timed_call.h"
 #include "machine/runtime.h"
 #include "tests/memory_recorder.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 
 namespace orb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "machine/dos_codes.h"
 #include "machine/linux/host_facts.h"
-#include "machine/linux/linux_machine_impl.h"
+#include "machine/linux/machine_impl.h"
 #include "machine/runtime.h"
 
 namespace orb {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/linux/linux_machine_impl.h"
+#include "machine/linux/machine_impl.h"
 
 namespace orb {
 

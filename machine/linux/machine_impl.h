@@ -5,7 +5,7 @@
 
 #include "machine/interrupts.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "os/clock.h"
 
 namespace orb {

@@ -1,11 +1,11 @@
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "machine/linux/host_facts.h"
-#include "machine/linux/linux_machine_impl.h"
+#include "machine/linux/machine_impl.h"
 #include "os/paths.h"
 #include "output/trace_text.h"
 
