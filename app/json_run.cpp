@@ -7,7 +7,7 @@
 #include "machine/linux/host_drives.h"
 #include "machine/linux/machine.h"
 #include "machine/linux/mount_table.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 
 namespace orb {
 

@@ -15,7 +15,7 @@
 #include "display/terminal/display.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/machine.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "os/quit_signals.h"
 #include "output/files.h"
 

@@ -9,7 +9,7 @@
 #include "app/main_loop.h"
 #include "app/run_program.h"
 #include "machine/runtime.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "tests/counting_machine.h"
 #include "tests/memory_recorder.h"
 

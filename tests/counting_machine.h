@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 
 namespace orb {
 

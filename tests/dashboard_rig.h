@@ -10,7 +10,7 @@
 
 #include "core/records.h"
 #include "graphics/graphics.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "tests/memory_recorder.h"
 
 namespace orb {

@@ -12,7 +12,7 @@
 #include "core/records.h"
 #include "graphics/graphics.h"
 #include "machine/runtime.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "output/png.h"
 #include "savers/savers.h"
 #include "tests/memory_recorder.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "machine/sim/description.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "tests/counting_machine.h"
 #include "tests/memory_recorder.h"
 

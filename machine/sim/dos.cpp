@@ -1,6 +1,6 @@
 #include "machine/dos_codes.h"
 #include "machine/runtime.h"
-#include "machine/sim/sim_machine_impl.h"
+#include "machine/sim/machine_impl.h"
 
 namespace orb {
 

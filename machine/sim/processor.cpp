@@ -1,4 +1,4 @@
-#include "machine/sim/sim_machine_impl.h"
+#include "machine/sim/machine_impl.h"
 
 namespace orb {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "machine/sim/sim_machine_impl.h"
+#include "machine/sim/machine_impl.h"
 
 namespace orb {
 

@@ -8,7 +8,7 @@
 #include "app/command_line.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 using namespace orb;

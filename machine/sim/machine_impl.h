@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "machine/interrupts.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 
 namespace orb {
 

@@ -1,11 +1,11 @@
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "machine/sim/civil_time.h"
-#include "machine/sim/sim_machine_impl.h"
+#include "machine/sim/machine_impl.h"
 #include "output/trace_text.h"
 
 namespace orb {
