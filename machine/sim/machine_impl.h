@@ -55,7 +55,7 @@ struct SimMachine::Impl : DisplayInput, InterruptServices {
     void pace();
     void advanceTo(uint64_t target);
 
-    // The drives (sim_machine.cpp).
+    // The drives (machine.cpp).
     const DescribedDrive* drive(char letter) const;
     const DriveState* driveState(char letter) const;
     char dosLetter(unsigned number) const;
