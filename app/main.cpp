@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "app/run_program.h"
 #include "display/terminal/display.h"
+#include "display/window/loader.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/machine.h"
 #include "machine/sim/machine.h"

@@ -40,8 +40,4 @@ class Display {
     virtual bool isWindow() const = 0;
 };
 
-// A window (SDL2) with integer scaling, 640 x 350 shown at 4:3. Returns nullptr (and sets
-// `error`) when no window can be opened.
-std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string& error);
-
 } // namespace orb

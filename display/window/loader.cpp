@@ -3,7 +3,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "display/display.h"
+#include "display/window/loader.h"
 #include "os/paths.h"
 
 namespace orb {

@@ -1,0 +1,13 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "display/display.h"
+
+namespace orb {
+
+// A window (SDL2) with integer scaling, 640 x 350 shown at 4:3, from the window module, which is
+// loaded at the first call. Returns nullptr (and sets `error`) when no window can be opened.
+std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string& error);
+
+} // namespace orb
