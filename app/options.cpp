@@ -45,36 +45,31 @@ struct OptionName {
     bool (*store)(Options& options, const std::string& value, std::string& error);
 };
 
+// The value kept as given, in the option's field.
+template <std::optional<std::string> Options::*field>
+bool keepText(Options& options, const std::string& value, std::string&) {
+    options.*field = value;
+    return true;
+}
+
+// A flag that the option sets.
+template <bool Options::*field> bool setFlag(Options& options, const std::string&, std::string&) {
+    options.*field = true;
+    return true;
+}
+
 constexpr OptionName kOptions[] = {
-    {"machine", Takes::Value,
-     [](Options& o, const std::string& value, std::string&) {
-         o.machineFile = value;
-         return true;
-     }},
-    {"trace", Takes::Value,
-     [](Options& o, const std::string& value, std::string&) {
-         o.traceFile = value;
-         return true;
-     }},
-    {"snapshot", Takes::Value,
-     [](Options& o, const std::string& value, std::string&) {
-         o.snapshotFile = value;
-         return true;
-     }},
+    {"machine", Takes::Value, keepText<&Options::machineFile>},
+    {"trace", Takes::Value, keepText<&Options::traceFile>},
+    {"snapshot", Takes::Value, keepText<&Options::snapshotFile>},
     {"quit-after", Takes::Value, setQuitAfter},
-    {"headless", Takes::Nothing,
-     [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
-    {"window", Takes::Nothing,
-     [](Options& o, const std::string&, std::string&) { return o.window = true; }},
-    {"drives", Takes::Nothing,
-     [](Options& o, const std::string&, std::string&) { return o.drives = true; }},
-    {"help", Takes::Nothing,
-     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
-    {"version", Takes::Nothing,
-     [](Options& o, const std::string&, std::string&) { return o.version = true; }},
+    {"headless", Takes::Nothing, setFlag<&Options::headless>},
+    {"window", Takes::Nothing, setFlag<&Options::window>},
+    {"drives", Takes::Nothing, setFlag<&Options::drives>},
+    {"help", Takes::Nothing, setFlag<&Options::help>},
+    {"version", Takes::Nothing, setFlag<&Options::version>},
     {"terminal", Takes::Optional, setTerminal},
-    {"json", Takes::Nothing,
-     [](Options& o, const std::string&, std::string&) { return o.json = true; }},
+    {"json", Takes::Nothing, setFlag<&Options::json>},
 };
 
 const OptionName* findOption(const std::string& name) {
