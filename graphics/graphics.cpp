@@ -15,9 +15,6 @@ const LinkedObject small_font{"small_font", true};
 
 namespace {
 
-// Invalid graphics mode for the driver chosen.
-constexpr int grInvalidMode = -10;
-
 // Screen height of a driver and mode, 0 for a combination that does not exist.
 int modeHeight(int driver, int mode) {
     static constexpr int kHeights[] = {200, 350, 480};

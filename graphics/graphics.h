@@ -31,6 +31,7 @@ enum GraphResult : int {
     grFileNotFound = -3,
     grInvalidDriver = -4,
     grNoLoadMem = -5,
+    grInvalidMode = -10, // a mode the driver chosen does not have
     grInvalidFont = -13,
     grInvalidFontNum = -14,
     grError = -11,
