@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/json_report.h"
+#include "app/collect_report.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "machine/linux/mount_table.h"
-#include "machine/quit_signals.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
+#include "os/quit_signals.h"
 #include "output/printable_text.h"
 #include "output/standard_output.h"
 
@@ -25,7 +25,7 @@ void addHostPlaces(ReportDocument& document) {
             }
 }
 
-int runJson(const HarnessOptions& options, const char* argv0) {
+int runJson(const Options& options, const char* argv0) {
     std::string letters, bad;
     if (!reportLetters(options.classicArguments, letters, bad)) {
         std::fprintf(stderr,
@@ -50,7 +50,7 @@ int runJson(const HarnessOptions& options, const char* argv0) {
     } else {
         machine = std::make_unique<LinuxMachine>(argv0, std::vector<std::string>{}, nullptr);
     }
-    Graphics gfx(*machine);
+    Graphics gfx(machine->screen(), machine->tracer());
     Program program{*machine, gfx, {}, {}, {}};
     ReportDocument document;
     document.described = options.machineFile.has_value();

@@ -6,19 +6,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/harness_options.h"
 #include "app/json_run.h"
-#include "app/output_files.h"
+#include "app/options.h"
 #include "app/program.h"
 #include "app/run_program.h"
 #include "display/terminal/display.h"
+#include "display/window/loader.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/linux_machine.h"
-#include "machine/quit_signals.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/linux/machine.h"
+#include "machine/sim/machine.h"
+#include "os/quit_signals.h"
+#include "output/files.h"
 #include "output/standard_output.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::unique_ptr<Display> openWindowOrWarn() {
 
 // The display of the run: the terminal when asked for; on this host a window, else this terminal.
 // False after a one-line message when the run cannot be shown and was not asked to run headless.
-bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& display) {
+bool openDisplay(const Options& options, std::unique_ptr<Display>& display) {
     std::string error;
     if (options.terminal) {
         TerminalGraphics graphics = *options.terminal == "sixel"   ? TerminalGraphics::Sixel
@@ -74,7 +74,7 @@ bool openDisplay(const HarnessOptions& options, std::unique_ptr<Display>& displa
 }
 
 // The machine the options ask for: the described one when a description was read.
-std::unique_ptr<Machine> buildMachine(const HarnessOptions& options,
+std::unique_ptr<Machine> buildMachine(const Options& options,
                                       std::optional<MachineDescription> description,
                                       const char* argv0, std::unique_ptr<Display> display) {
     bool watched = display != nullptr;
@@ -95,7 +95,7 @@ std::unique_ptr<Machine> buildMachine(const HarnessOptions& options,
 
 // A run of the program on the machine the options ask for, with its trace and snapshot.
 // `standardOutputTold`: a failure of standard output was reported already (the trace on it).
-int runDashboard(const HarnessOptions& options, const char* argv0, bool& standardOutputTold) {
+int runDashboard(const Options& options, const char* argv0, bool& standardOutputTold) {
     // Every input is read before any output is opened, so no output can destroy one.
     std::string error;
     std::optional<MachineDescription> description;
@@ -107,7 +107,8 @@ int runDashboard(const HarnessOptions& options, const char* argv0, bool& standar
             return kUsageError;
         }
     }
-    if (std::optional<std::string> refused = checkOutputFiles(options)) {
+    if (std::optional<std::string> refused = checkOutputFiles(
+            {options.machineFile, options.traceFile, options.snapshotFile, windowModulePaths()})) {
         std::fprintf(stderr, "%s\n", refused->c_str());
         return kUsageError;
     }
@@ -124,7 +125,7 @@ int runDashboard(const HarnessOptions& options, const char* argv0, bool& standar
     std::unique_ptr<FileRecorder> recorder;
     if (options.traceFile && !(recorder = openTrace(*options.traceFile, error))) {
         display.reset();
-        if (snapshot && snapshot->created) unlink(snapshot->path.c_str());
+        if (snapshot) abandonSnapshot(*snapshot);
         if (quitSignal()) return interruptedStatus(quitSignal()); // no reader came
         std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
@@ -137,7 +138,7 @@ int runDashboard(const HarnessOptions& options, const char* argv0, bool& standar
             buildMachine(options, std::move(description), argv0, std::move(display));
         if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
         machine->setRecorder(recorder.get());
-        Graphics gfx(*machine);
+        Graphics gfx(machine->screen(), machine->tracer());
         Program program{*machine, gfx, {}, {}, {}};
         status = runProgram(program);
         machine->setRecorder(nullptr);
@@ -171,16 +172,16 @@ int main(int argc, char** argv) {
     installQuitSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    std::optional<HarnessOptions> parsed = parseHarnessOptions(args, error);
+    std::optional<Options> parsed = parseOptions(args, error);
     if (!parsed) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
     }
-    const HarnessOptions& options = *parsed;
+    const Options& options = *parsed;
     int status = 0;
     bool standardOutputTold = false;
     if (options.help)
-        writeStandardOutput(harnessUsage());
+        writeStandardOutput(usageText());
     else if (options.version)
         writeStandardOutput(std::string("orb ") + ORB_VERSION + "\n");
     else if (options.json)

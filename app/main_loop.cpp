@@ -18,6 +18,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 constexpr int16_t kScanRequested = 99;

@@ -14,6 +14,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 // Registers the driver, then the fonts; the first refusal stops the rest. Returns the code.

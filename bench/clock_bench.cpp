@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 
 namespace orb {
 namespace {

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "graphics/graphics.h"
-#include "machine/sim/sim_machine.h"
 #include "output/png.h"
 
 namespace orb {
+
+using namespace bgi;
 namespace {
 
 struct BenchScreen {
-    BenchScreen() : machine(MachineDescription{}, {}), gfx(machine) {
+    BenchScreen() {
         gfx.registerbgidriver(EGAVGA_driver);
         open();
     }
@@ -21,8 +22,9 @@ struct BenchScreen {
         int16_t driver = DETECT, mode = 0;
         gfx.initgraph(driver, mode, " ");
     }
-    SimMachine machine;
-    Graphics gfx;
+    Framebuffer screen;
+    Tracer tracer;
+    Graphics gfx{screen, tracer};
 };
 
 // What the dashboard draws for one drive on a 640 x 480 screen: two pies of two slices, the

@@ -4,7 +4,7 @@
 
 #include "graphics/graphics.h"
 #include "machine/runtime.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "savers/savers.h"
 #include "tests/saver_rig.h"
 

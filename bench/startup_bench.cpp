@@ -6,7 +6,7 @@
 
 #include "app/main_loop.h"
 #include "app/start_up.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "probes/cdrom.h"
 #include "probes/cpu.h"
 #include "probes/iswin.h"
@@ -19,7 +19,7 @@ namespace {
 void BM_StartUpToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         LinuxMachine machine("orb", {}, nullptr);
-        Graphics gfx(machine);
+        Graphics gfx(machine.screen(), machine.tracer());
         Program program{machine, gfx, {}, {}, {}};
         if (startUp(program) != 0) state.SkipWithError("start-up failed");
         Step next = selectDrive(program);

@@ -59,6 +59,6 @@ struct ViewState {
 };
 
 // The user fill pattern of the starfield's patterned ellipses, first row first.
-inline constexpr uint8_t starfieldPattern[8] = {0xFA, 0x77, 0xBF, 0x7F, 0xF8, 0x77, 0xDD, 0xFF};
+inline constexpr uint8_t kStarfieldPattern[8] = {0xFA, 0x77, 0xBF, 0x7F, 0xF8, 0x77, 0xDD, 0xFF};
 
 } // namespace orb

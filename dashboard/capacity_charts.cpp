@@ -11,6 +11,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 int angle(double degrees) {

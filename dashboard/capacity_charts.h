@@ -3,6 +3,7 @@
 
 #include "core/records.h"
 #include "graphics/graphics.h"
+#include "machine/machine.h"
 
 namespace orb {
 

@@ -5,6 +5,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 const char* const weekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -4,6 +4,7 @@
 
 #include "core/records.h"
 #include "graphics/graphics.h"
+#include "machine/machine.h"
 
 namespace orb {
 

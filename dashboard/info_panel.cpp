@@ -8,6 +8,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 void drawDriveTitle(Graphics& gfx, const DriveReport& report, const ViewState& view) {

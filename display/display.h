@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "display/framebuffer.h"
 
@@ -24,8 +23,11 @@ struct DisplayInput {
     }
 };
 
+// The shortest time between two frames presented: about 60 frames a second.
+inline constexpr uint64_t kFrameNs = 16'666'667;
+
 // Shows the framebuffer. Presenting is separate from drawing: the machine's waits call present()
-// with the current frame, at most about 60 times a second and only when it changed.
+// with the current frame, at most once a frame period and only when it changed.
 class Display {
   public:
     virtual ~Display() = default;
@@ -47,13 +49,5 @@ class Display {
 // The arguments of a run that writes the screen to a PNG and ends at once, for the messages that
 // say no screen can be shown here (without --quit-after a headless run would last a minute).
 inline constexpr const char* kSnapshotHint = "--headless --quit-after 500 --snapshot FILE";
-
-// A window (SDL2) with integer scaling, 640 x 350 shown at 4:3. Returns nullptr (and sets
-// `error`) when no window can be opened.
-std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string& error);
-
-// Where the window module may lie, in the order it is looked for: beside the binary (the build
-// tree), then in lib/orb/ (installed).
-std::vector<std::string> windowModulePaths();
 
 } // namespace orb

@@ -4,9 +4,24 @@
 
 namespace orb {
 
+// The display adapter: what the surface detects when it opens the screen.
+enum class Adapter { None, EGA, VGA };
+
+// Told when the screen is switched between text and graphics mode (the machine that owns the
+// framebuffer sizes its mouse to the screen and shows the change at once).
+class ScreenWatcher {
+  public:
+    virtual void enterGraphics(int width, int height) = 0;
+    virtual void leaveGraphics() = 0;
+
+  protected:
+    ~ScreenWatcher() = default;
+};
+
 // The indexed screen: one byte per pixel holding a colour number 0-15. `generation` rises with
 // every change so that a wait can tell whether there is anything new to present.
 struct Framebuffer {
+    Adapter adapter = Adapter::VGA; // the card whose memory this is
     int width = 640;
     int height = 480;
     bool graphics = false; // false: text mode (nothing of ours on the screen)
@@ -16,6 +31,7 @@ struct Framebuffer {
     // the drawing widens the band, the machine empties it when the display has the frame. A
     // display compares only these rows with what it shows.
     int changedTop = 0, changedBottom = 480;
+    ScreenWatcher* watcher = nullptr;
 
     uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     // Resizes without giving back the allocation, so reopening the screen keeps memory flat.
@@ -37,6 +53,19 @@ struct Framebuffer {
         }
     }
     void markPresented() { changedTop = changedBottom = 0; }
+
+    // Graphics mode at w x h, cleared.
+    void openGraphics(int w, int h) {
+        graphics = true;
+        reset(w, h);
+        if (watcher) watcher->enterGraphics(w, h);
+    }
+    // Text mode again; the pixels stay, so the last frame can still be written out.
+    void closeGraphics() {
+        graphics = false;
+        ++generation;
+        if (watcher) watcher->leaveGraphics();
+    }
 };
 
 // The 16 standard EGA/VGA colours as RGB.

@@ -1,21 +1,19 @@
 #include "graphics/graphics.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "graphics/graphics_raster.h"
-#include "graphics/graphics_trace.h"
+#include "graphics/raster.h"
+#include "output/trace_text.h"
 
 namespace orb {
+
+using namespace bgi;
 
 const LinkedObject EGAVGA_driver{"EGAVGA_driver", true};
 const LinkedObject triplex_font{"triplex_font", true};
 const LinkedObject small_font{"small_font", true};
 
 namespace {
-
-// Invalid graphics mode for the driver chosen.
-constexpr int grInvalidMode = -10;
 
 // Screen height of a driver and mode, 0 for a combination that does not exist.
 int modeHeight(int driver, int mode) {
@@ -27,10 +25,10 @@ int modeHeight(int driver, int mode) {
 
 } // namespace
 
-Graphics::Graphics(Machine& machine) : machine_(machine) {}
+Graphics::Graphics(Framebuffer& screen, Tracer& tracer) : screen_(screen), tracer_(tracer) {}
 
 int Graphics::registerbgidriver(const LinkedObject& driver) {
-    if (machine_.tracing()) machine_.trace(std::string("registerbgidriver ") + driver.name);
+    if (tracer_.on()) tracer_.write(std::string("registerbgidriver ") + driver.name);
     if (!driver.valid || std::string_view(driver.name) != EGAVGA_driver.name) {
         result_ = grInvalidDriver;
         return grInvalidDriver;
@@ -40,7 +38,7 @@ int Graphics::registerbgidriver(const LinkedObject& driver) {
 }
 
 int Graphics::registerbgifont(const LinkedObject& font) {
-    if (machine_.tracing()) machine_.trace(std::string("registerbgifont ") + font.name);
+    if (tracer_.on()) tracer_.write(std::string("registerbgifont ") + font.name);
     int number = -1;
     if (std::string_view(font.name) == triplex_font.name) number = TRIPLEX_FONT;
     if (std::string_view(font.name) == small_font.name) number = SMALL_FONT;
@@ -52,7 +50,7 @@ int Graphics::registerbgifont(const LinkedObject& font) {
 }
 
 void Graphics::initgraph(int16_t& driver, int16_t& mode, const char* /*path*/) {
-    const Adapter adapter = machine_.adapter();
+    const Adapter adapter = screen_.adapter;
     int height = 0;
     if (!driverRegistered_) {
         result_ = grInvalidDriver;
@@ -74,14 +72,14 @@ void Graphics::initgraph(int16_t& driver, int16_t& mode, const char* /*path*/) {
     }
     // A failed opening hands its error code back in place of the driver.
     if (result_ != grOk) driver = static_cast<int16_t>(result_);
-    if (machine_.tracing()) machine_.trace(callLine("initgraph", {driver, mode}));
+    if (tracer_.on()) tracer_.write(callLine("initgraph", {driver, mode}));
     if (result_ != grOk) return;
 
-    machine_.enterGraphics(640, height);
+    screen_.openGraphics(640, height);
     open_ = true;
-    color_ = 15;
+    colour_ = 15;
     fillPattern_ = SOLID_FILL;
-    fillColor_ = 15;
+    fillColour_ = 15;
     std::fill(std::begin(userPattern_), std::end(userPattern_), 0xFF);
     curX_ = curY_ = 0;
     font_ = DEFAULT_FONT;
@@ -124,64 +122,63 @@ std::string Graphics::grapherrormsg(int code) const {
 }
 
 void Graphics::closegraph() {
-    if (machine_.tracing()) machine_.trace("closegraph");
+    if (tracer_.on()) tracer_.write("closegraph");
     if (!open_) return;
     open_ = false;
-    machine_.leaveGraphics();
+    screen_.closeGraphics();
 }
 
 int Graphics::getmaxx() const {
-    return machine_.screen().width - 1;
+    return screen_.width - 1;
 }
 int Graphics::getmaxy() const {
-    return machine_.screen().height - 1;
+    return screen_.height - 1;
 }
 
-void Graphics::setcolor(int color) {
-    if (machine_.tracing()) machine_.trace(callLine("setcolor", {color}));
-    color_ = color & 15;
+void Graphics::setcolor(int colour) {
+    if (tracer_.on()) tracer_.write(callLine("setcolor", {colour}));
+    colour_ = colour & 15;
 }
 
-void Graphics::setfillstyle(int pattern, int color) {
-    if (machine_.tracing()) machine_.trace(callLine("setfillstyle", {pattern, color}));
+void Graphics::setfillstyle(int pattern, int colour) {
+    if (tracer_.on()) tracer_.write(callLine("setfillstyle", {pattern, colour}));
     if (pattern < EMPTY_FILL || pattern > CLOSE_DOT_FILL) {
         result_ = grError;
         return;
     }
     fillPattern_ = pattern;
-    fillColor_ = color & 15;
+    fillColour_ = colour & 15;
 }
 
-void Graphics::setfillpattern(const uint8_t pattern[8], int color) {
-    if (machine_.tracing()) {
+void Graphics::setfillpattern(const uint8_t pattern[8], int colour) {
+    if (tracer_.on()) {
         std::string line = "setfillpattern";
-        char buf[4];
         for (int i = 0; i < 8; ++i) {
-            std::snprintf(buf, sizeof buf, " %02X", pattern[i]);
-            line += buf;
+            line += ' ';
+            appendHex(line, pattern[i], 2);
         }
-        line += ' ' + std::to_string(color);
-        machine_.trace(line);
+        line += ' ' + std::to_string(colour);
+        tracer_.write(line);
     }
     std::copy(pattern, pattern + 8, userPattern_);
     fillPattern_ = USER_FILL;
-    fillColor_ = color & 15;
+    fillColour_ = colour & 15;
 }
 
-void Graphics::putpixel(int x, int y, int color) {
-    if (machine_.tracing()) machine_.trace(callLine("putpixel", {x, y, color}));
+void Graphics::putpixel(int x, int y, int colour) {
+    if (tracer_.on()) tracer_.write(callLine("putpixel", {x, y, colour}));
     if (!open_) return;
-    Raster(*this).plot(x, y, static_cast<uint8_t>(color & 15));
+    Raster(*this).plot(x, y, static_cast<uint8_t>(colour & 15));
 }
 
 int Graphics::getpixel(int x, int y) const {
-    const Framebuffer& fb = machine_.screen();
+    const Framebuffer& fb = screen_;
     if (!open_ || x < 0 || y < 0 || x >= fb.width || y >= fb.height) return 0;
     return fb.at(x, y);
 }
 
 void Graphics::moveto(int x, int y) {
-    if (machine_.tracing()) machine_.trace(callLine("moveto", {x, y}));
+    if (tracer_.on()) tracer_.write(callLine("moveto", {x, y}));
     curX_ = x;
     curY_ = y;
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
-#include "machine/machine.h"
+#include "output/tracer.h"
 
 namespace orb {
 
@@ -18,6 +18,11 @@ extern const LinkedObject EGAVGA_driver;
 extern const LinkedObject triplex_font;
 extern const LinkedObject small_font;
 
+// The classic graphics library's constants, under their historical names: result codes, driver
+// and mode numbers (bgi::EGA is driver 3, not the adapter Adapter::EGA), fonts, directions,
+// colours and fill patterns. The drawing code says `using namespace bgi;`.
+namespace bgi {
+
 // Graphics result codes.
 enum GraphResult : int {
     grOk = 0,
@@ -26,6 +31,7 @@ enum GraphResult : int {
     grFileNotFound = -3,
     grInvalidDriver = -4,
     grNoLoadMem = -5,
+    grInvalidMode = -10, // a mode the driver chosen does not have
     grInvalidFont = -13,
     grInvalidFontNum = -14,
     grError = -11,
@@ -70,33 +76,35 @@ enum FillPattern : int {
     USER_FILL
 };
 
-// The 16-colour graphics surface, drawn into the machine's framebuffer. Every operation is
-// recorded in the machine's trace under its own name ("bar 10 419 199 449").
+} // namespace bgi
+
+// The 16-colour graphics surface. It draws on a framebuffer (whose adapter it detects) and writes
+// every operation to a tracer under its own name ("bar 10 419 199 449"); the machine owns both.
 class Graphics {
   public:
-    explicit Graphics(Machine& machine);
+    Graphics(Framebuffer& screen, Tracer& tracer);
 
     int registerbgidriver(const LinkedObject& driver);
     int registerbgifont(const LinkedObject& font);
     // Opens (or reopens) the screen: clears it and resets every setting. Driver 0 detects the
     // adapter and writes back the driver and mode chosen.
     void initgraph(int16_t& driver, int16_t& mode, const char* path);
-    int graphresult(); // the last result, then reset to grOk
+    int graphresult(); // the last result, then reset to bgi::grOk
     std::string grapherrormsg(int code) const;
     void closegraph();
     int getmaxx() const;
     int getmaxy() const;
 
-    void setcolor(int color);
-    int getcolor() const { return color_; }
-    void setfillstyle(int pattern, int color); // patterns 0-11; others refused, nothing changes
-    void setfillpattern(const uint8_t pattern[8], int color);
+    void setcolor(int colour);
+    int getcolor() const { return colour_; }
+    void setfillstyle(int pattern, int colour); // patterns 0-11; others refused, nothing changes
+    void setfillpattern(const uint8_t pattern[8], int colour);
     void bar(int left, int top, int right, int bottom);
     void bar3d(int left, int top, int right, int bottom, int depth, int topflag);
     void pieslice(int x, int y, int startAngle, int endAngle, int radius);
     void fillellipse(int x, int y, int xradius, int yradius);
     void fillpoly(int numpoints, const int* points); // x, y pairs
-    void putpixel(int x, int y, int color);
+    void putpixel(int x, int y, int colour);
     int getpixel(int x, int y) const;
 
     void moveto(int x, int y);
@@ -110,20 +118,21 @@ class Graphics {
     int textheight(std::string_view text) const;
 
     int fillPattern() const { return fillPattern_; }
-    int fillColor() const { return fillColor_; }
+    int fillColour() const { return fillColour_; }
     bool isOpen() const { return open_; }
-    Framebuffer& screen() { return machine_.screen(); }
+    Framebuffer& screen() { return screen_; }
 
   private:
-    Machine& machine_;
+    Framebuffer& screen_;
+    Tracer& tracer_;
     bool open_ = false;
     bool driverRegistered_ = false;
-    int result_ = grOk;
-    int color_ = WHITE;
-    int fillPattern_ = SOLID_FILL, fillColor_ = WHITE;
+    int result_ = bgi::grOk;
+    int colour_ = bgi::WHITE;
+    int fillPattern_ = bgi::SOLID_FILL, fillColour_ = bgi::WHITE;
     uint8_t userPattern_[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     int curX_ = 0, curY_ = 0;
-    int font_ = DEFAULT_FONT, direction_ = HORIZ_DIR, charSize_ = 1;
+    int font_ = bgi::DEFAULT_FONT, direction_ = bgi::HORIZ_DIR, charSize_ = 1;
     int multX_ = 1, divX_ = 1, multY_ = 1, divY_ = 1;
     // Drawing helpers live in the implementation files.
     friend struct Raster;

@@ -1,17 +1,18 @@
 #include "machine/machine.h"
 
-#include <cstdio>
+#include "output/trace_text.h"
 
 namespace orb {
 
 namespace {
-// Four upper-case hex digits; by hand, since the savers poll the keyboard thousands of times a
-// second and a traced poll should cost little more than an untraced one.
+
+// A 16-bit result as the trace shows it: four upper-case hex digits.
 std::string hex4(int value) {
-    static const char* digits = "0123456789ABCDEF";
-    unsigned v = static_cast<unsigned>(value) & 0xFFFF;
-    return {digits[v >> 12], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+    std::string digits;
+    appendHex(digits, static_cast<unsigned>(value) & 0xFFFF, 4);
+    return digits;
 }
+
 } // namespace
 
 int Machine::bioskey(int command) {
@@ -58,15 +59,10 @@ int Machine::getch() {
 }
 
 void Machine::enterGraphics(int width, int height) {
-    screen_.graphics = true;
-    screen_.reset(width, height);
     mouse_.screenWidth = width;
     mouse_.screenHeight = height;
 }
 
-void Machine::leaveGraphics() {
-    screen_.graphics = false;
-    ++screen_.generation;
-}
+void Machine::leaveGraphics() {}
 
 } // namespace orb

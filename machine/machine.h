@@ -8,13 +8,12 @@
 
 #include "display/framebuffer.h"
 #include "machine/mouse_driver.h"
-#include "machine/quit_signals.h"
 #include "machine/registers.h"
+#include "os/quit_signals.h"
 #include "output/recorder.h"
+#include "output/tracer.h"
 
 namespace orb {
-
-enum class Adapter { None, EGA, VGA };
 
 struct CpuidResult {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -58,8 +57,11 @@ inline constexpr uint64_t kMaxScriptMs = 3'600'000;
 // Everything the program asks of the PC it runs on: DOS, the BIOS, the mouse driver, the
 // multiplex interrupt, ports, the processor's own features and the compiler's run-time helpers.
 // Two machines stand behind it: the Linux host and a described (simulated) machine.
-class Machine {
+class Machine : public ScreenWatcher {
   public:
+    Machine() { screen_.watcher = this; }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
     virtual ~Machine() = default;
 
     // ---- software interrupts (int86x). A function nobody serves leaves `regs` as they were.
@@ -99,10 +101,10 @@ class Machine {
     // Whether the drive and memory figures can change while the dashboard shows them (other
     // programs run beside this one); the dashboard then asks for them again at every idle pass.
     virtual bool liveFigures() const { return false; }
-    // Interrupt enable flag (cli/sti), kept only so that the measurement can be checked.
-    void disableInterrupts() { interruptsEnabled_ = false; }
-    void enableInterrupts() { interruptsEnabled_ = true; }
-    bool interruptsEnabled() const { return interruptsEnabled_; }
+    // The interrupt enable flag (cli, sti) around the timed block. Neither machine holds
+    // anything back: the Linux host cannot, and a described machine has no interrupts to hold.
+    virtual void disableInterrupts() {}
+    virtual void enableInterrupts() {}
 
     // ---- run-time helpers
     // bioskey: 0 reads a key (waiting for one), 1 tells whether one is waiting (0 none, -1 for a
@@ -115,21 +117,21 @@ class Machine {
     virtual LocalTime localtime(int64_t seconds) = 0;
     virtual int getdisk() = 0; // current drive, 0 = A
     virtual void setdisk(int drive) = 0;
-    void setDirectVideo(int on) { directVideo_ = on; }
-    int directVideo() const { return directVideo_; }
+    // The console switch: 1 writes console text straight into video memory, 0 through the BIOS.
+    // The program's console text goes to standard output either way, so neither machine keeps it.
+    virtual void setDirectVideo(int on) { (void)on; }
     virtual void writeStdout(std::string_view text) = 0;
     // The command line as the original run time delivered it: argument 0 a full path that begins
     // with a drive letter ("C:\\ORB.EXE"), then the arguments.
     virtual std::vector<std::string> commandLine() = 0;
     uint32_t& randomState() { return randomState_; } // the run-time generator's state (starts at 1)
 
-    // ---- the screen
-    virtual Adapter adapter() = 0;
+    // ---- the screen: the framebuffer the surface draws on, which tells the machine when it is
+    // switched to graphics (initgraph) and back (closegraph).
     Framebuffer& screen() { return screen_; }
     const Framebuffer& screen() const { return screen_; }
-    // Graphics mode on and off; the surface calls these from initgraph and closegraph.
-    virtual void enterGraphics(int width, int height);
-    virtual void leaveGraphics();
+    void enterGraphics(int width, int height) override;
+    void leaveGraphics() override;
 
     // ---- time, input and the trace
     virtual uint64_t nowMs() const = 0; // milliseconds since the machine started
@@ -137,11 +139,11 @@ class Machine {
     // cycle then draws it again whenever the second changes during its waits. A described
     // machine draws it once a pass, as its counted waits did.
     virtual bool timeLineEverySecond() const { return false; }
-    void setRecorder(Recorder* recorder) { recorder_ = recorder; }
-    bool tracing() const { return recorder_ != nullptr; }
-    void trace(std::string_view line) {
-        if (recorder_) recorder_->record(nowMs(), line);
-    }
+    // The trace: the machine's lines and the surface's, stamped with the machine's time.
+    Tracer& tracer() { return tracer_; }
+    void setRecorder(Recorder* recorder) { tracer_.attach(recorder); }
+    bool tracing() const { return tracer_.on(); }
+    void trace(std::string_view line) { tracer_.write(line); }
     // Keeps the frame as drawn on the screen for about `ms` of real time, taking input, before
     // the program draws over it: a text a PC showed while it went on working. A key ends it
     // early. A described machine, whose pace is its waits, does nothing and records nothing.
@@ -151,7 +153,6 @@ class Machine {
     std::optional<uint64_t> quitAfter() const { return quitAfter_; }
     // The BIOS keyboard buffer, filled by the machine from its input.
     void pushKey(uint16_t key) { keys_.push_back(key); }
-    const std::deque<uint16_t>& keyBuffer() const { return keys_; }
     MouseDriver& mouse() { return mouse_; }
 
   protected:
@@ -162,6 +163,8 @@ class Machine {
     virtual void pollInput() {}
     // Block until a key is in the buffer. Throws QuitRequested when none can ever come.
     virtual void waitForKey() = 0;
+    // A key is in the BIOS keyboard buffer.
+    bool keyPending() const { return !keys_.empty(); }
     // Throws QuitRequested if a signal asked for the end, the trace was lost, or the
     // --quit-after time has come.
     void checkQuitAfter() const {
@@ -171,12 +174,12 @@ class Machine {
     // The same for a signal or a lost trace only (a key poll, which must not end a run early).
     void checkInterrupted() const {
         if (int signal = quitSignal()) throw QuitRequested{quitSignalStatus(signal)};
-        if (recorder_ && recorder_->failed()) throw QuitRequested{1};
+        if (tracer_.on() && tracer_.recorder()->failed()) throw QuitRequested{1};
     }
     // The machine is about to block for about `ms` (real time): trace lines held back should
     // reach their reader first.
     void traceBeforeBlocking(uint64_t ms) {
-        if (recorder_) recorder_->beforeBlocking(ms);
+        if (tracer_.on()) tracer_.recorder()->beforeBlocking(ms);
     }
 
     Framebuffer screen_;
@@ -184,11 +187,9 @@ class Machine {
 
   private:
     std::deque<uint16_t> keys_;
-    Recorder* recorder_ = nullptr;
+    Tracer tracer_{[this] { return nowMs(); }};
     std::optional<uint64_t> quitAfter_;
     uint32_t randomState_ = 1;
-    int directVideo_ = 1;
-    bool interruptsEnabled_ = true;
 };
 
 } // namespace orb

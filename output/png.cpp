@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "output/bounded_write.h"
+#include "os/write_all.h"
 
 namespace orb {
 

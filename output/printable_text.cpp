@@ -2,18 +2,9 @@
 
 #include <cstdint>
 
+#include "output/trace_text.h"
+
 namespace orb {
-
-namespace {
-
-void appendHex(std::string& out, unsigned char byte) {
-    static const char kDigits[] = "0123456789abcdef";
-    out += "\\x";
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 0xF];
-}
-
-} // namespace
 
 size_t printableUtf8Length(std::string_view text) {
     if (text.empty()) return 0;
@@ -48,7 +39,8 @@ std::string printableText(std::string_view text) {
             out.append(text.substr(i, length));
             i += length;
         } else {
-            appendHex(out, c);
+            out += "\\x";
+            appendHex(out, c, 2, HexCase::Lower);
             ++i;
         }
     }

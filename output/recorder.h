@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace orb {
 
@@ -18,9 +16,5 @@ class Recorder {
     // The machine is about to block for about `ms` of real time.
     virtual void beforeBlocking(uint64_t /*ms*/) {}
 };
-
-// A text as the trace shows it: in double quotes, with \" \\ and \xNN escapes for every byte
-// outside printable ASCII.
-std::string quoted(std::string_view text);
 
 } // namespace orb

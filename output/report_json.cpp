@@ -1,7 +1,7 @@
+#include "output/report_json.h"
+
 #include <charconv>
 #include <nlohmann/json.hpp>
-
-#include "output/report_document.h"
 
 namespace orb {
 

@@ -7,10 +7,10 @@ namespace orb {
 
 namespace {
 
-int firstFailure = 0;
+int gFirstFailure = 0;
 
 void noteFailure() {
-    if (firstFailure == 0) firstFailure = errno != 0 ? errno : EIO;
+    if (gFirstFailure == 0) gFirstFailure = errno != 0 ? errno : EIO;
 }
 
 } // namespace
@@ -24,7 +24,7 @@ void writeStandardOutput(std::string_view text) {
 int finishStandardOutputWrites() {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) noteFailure();
-    return firstFailure;
+    return gFirstFailure;
 }
 
 } // namespace orb

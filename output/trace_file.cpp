@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/bounded_write.h"
+#include "os/clock.h"
+#include "os/write_all.h"
 
 namespace orb {
 
@@ -16,14 +16,6 @@ namespace {
 
 constexpr uint64_t kWriteEveryMs = 100;
 constexpr size_t kLargeBuffer = 64 * 1024;
-
-// The coarse clock costs a few nanoseconds a read, little enough for every line.
-uint64_t coarseMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u +
-           static_cast<uint64_t>(now.tv_nsec) / 1'000'000u;
-}
 
 void appendNumber(std::string& out, uint64_t value) {
     char digits[24];
@@ -47,7 +39,7 @@ bool FileRecorder::due() {
     if (buffer_.size() >= kLargeBuffer) return true;
     if (++sinceClock_ < 64) return false;
     sinceClock_ = 0;
-    return coarseMs() - lastWriteMs_ >= kWriteEveryMs;
+    return coarseMonotonicMs() - lastWriteMs_ >= kWriteEveryMs;
 }
 
 void FileRecorder::append(uint64_t ms, std::string_view line, uint64_t count) {
@@ -90,12 +82,12 @@ void FileRecorder::beforeBlocking(uint64_t ms) {
     // write the buffer when it is due.
     if (buffer_.empty()) return;
     if (ms >= kWriteEveryMs || buffer_.size() >= kLargeBuffer ||
-        coarseMs() - lastWriteMs_ >= kWriteEveryMs)
+        coarseMonotonicMs() - lastWriteMs_ >= kWriteEveryMs)
         writeOut();
 }
 
 void FileRecorder::writeOut() {
-    lastWriteMs_ = coarseMs();
+    lastWriteMs_ = coarseMonotonicMs();
     std::string_view rest = buffer_;
     while (!rest.empty() && error_ == 0) {
         // A pipe takes a write of at most PIPE_BUF bytes whole or not at all: in pieces of whole

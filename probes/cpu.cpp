@@ -9,8 +9,8 @@ namespace {
 constexpr uint16_t kHighNibble = 0xF000; // flags bits 12-15
 
 // Module data of the identification, as the classic routine kept it.
-uint16_t fpScratch = 0;
-char vendorId[12] = {};
+uint16_t gFpScratch = 0;
+char gVendorId[12] = {};
 constexpr char kIntelId[12] = {'G', 'e', 'n', 'u', 'i', 'n', 'e', 'I', 'n', 't', 'e', 'l'};
 
 void storeLittleEndian(char* at, uint32_t word) {
@@ -37,10 +37,10 @@ uint8_t processorClass(Machine& machine, uint16_t savedFlags) {
     if (withId == original) return 4;
 
     CpuidResult vendor = machine.cpuid(0);
-    storeLittleEndian(vendorId, vendor.ebx);
-    storeLittleEndian(vendorId + 4, vendor.edx);
-    storeLittleEndian(vendorId + 8, vendor.ecx);
-    if (std::memcmp(vendorId, kIntelId, sizeof kIntelId) != 0) return 4;
+    storeLittleEndian(gVendorId, vendor.ebx);
+    storeLittleEndian(gVendorId + 4, vendor.edx);
+    storeLittleEndian(gVendorId + 8, vendor.ecx);
+    if (std::memcmp(gVendorId, kIntelId, sizeof kIntelId) != 0) return 4;
 
     CpuidResult signature = machine.cpuid(1);
     return static_cast<uint8_t>((signature.eax >> 8) & 0x0F);
@@ -49,12 +49,12 @@ uint8_t processorClass(Machine& machine, uint16_t savedFlags) {
 uint8_t coprocessorKind(Machine& machine, uint8_t cpuClass) {
     machine.fpuInit();
     // Without a coprocessor the store does not happen and the pattern stays.
-    fpScratch = 0x5A5A;
-    machine.fpuStoreStatus(fpScratch);
-    if ((fpScratch & 0x00FF) != 0) return 0;
+    gFpScratch = 0x5A5A;
+    machine.fpuStoreStatus(gFpScratch);
+    if ((gFpScratch & 0x00FF) != 0) return 0;
 
-    machine.fpuStoreControl(fpScratch);
-    if ((fpScratch & 0x103F) != 0x003F) return 0;
+    machine.fpuStoreControl(gFpScratch);
+    if ((gFpScratch & 0x103F) != 0x003F) return 0;
 
     if (cpuClass != 3) return 1;
     // An 80287 knows only projective infinity, where +inf and -inf compare equal.

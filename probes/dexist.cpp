@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/helpers.h"
+#include "machine/dos_codes.h"
 #include "machine/runtime.h"
 
 namespace orb {
@@ -35,7 +36,7 @@ int dexist(Machine& machine, char letter) {
     r.bx = static_cast<uint64_t>(drive - 0x40);
     machine.interrupt(0x21, r);
     if (r.carry) return 0;
-    if (r.dx & 0x1000) return 2;
+    if (r.dx & kRemoteDrive) return 2;
 
     if (diskette) {
         // One sector, once: an empty drive costs one time-out and no more.

@@ -2,14 +2,9 @@
 
 #include <string>
 
+#include "machine/dos_codes.h"
+
 namespace orb {
-
-namespace {
-
-constexpr uint64_t kInsufficientMemory = 8;
-constexpr uint64_t kChainDestroyed = 7;
-
-} // namespace
 
 uint64_t Get_Available_Memory(Machine& machine) {
     Registers regs;
@@ -21,7 +16,7 @@ uint64_t Get_Available_Memory(Machine& machine) {
     uint64_t paragraphs = 0;
     if (regs.ax == kInsufficientMemory) {
         paragraphs = regs.bx;
-    } else if (regs.ax != kChainDestroyed) {
+    } else if (regs.ax != kMemoryBlocksDestroyed) {
         // The allocation went through after all: give the block straight back.
         Registers release;
         release.ax = 0x4900;

@@ -58,7 +58,7 @@ void measureCpuSpeed(Machine& machine, int16_t cpuClass, std::string& wholeText,
     uint16_t ticks = cpuClass < 3 ? speed286(machine) : speed386(machine);
     // Later families than the table knows time the bit scan as the last one it lists.
     int row = std::clamp<int>(cpuClass, 0, 5);
-    uint32_t clocks = static_cast<uint32_t>(cycleTable[row]) * kTimedInstructions;
+    uint32_t clocks = static_cast<uint32_t>(kCycleTable[row]) * kTimedInstructions;
     // A block shorter than one tick gives no figure at all: 0.00 rather than an invented one.
     uint32_t hertz = ticks == 0 ? 0 : kTimerHz * clocks / ticks;
     formatSpeed(hertz, wholeText, hundredthsText);

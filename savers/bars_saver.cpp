@@ -4,6 +4,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 SaverResult runBarsSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     for (int16_t s = 200; s < 600; s = static_cast<int16_t>(s + 4)) {
         stepColour(colour);

@@ -5,6 +5,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 void blackPage(Graphics& gfx) {

@@ -3,6 +3,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 // Centre first (x before y), then outline and solid fill in one colour.

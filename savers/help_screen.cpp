@@ -2,6 +2,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 struct UsageLine {

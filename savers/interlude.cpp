@@ -3,6 +3,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 Step runInterlude(Machine& machine, Graphics& gfx, ViewState& view) {
     int16_t colour = GREEN;
     for (int16_t disc = 1; disc < 340; ++disc) {

@@ -3,6 +3,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 SaverResult runPieSaver(Machine& machine, Graphics& gfx, ViewState& view, int16_t& colour) {
     const int r = view.randomValue;
     const int f = view.randomFifteenth;

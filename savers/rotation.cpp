@@ -3,6 +3,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 Step runSaverRotation(Machine& machine, Graphics& gfx, ViewState& view) {
     for (;;) {
         gfx.setfillstyle(SOLID_FILL, BLACK);

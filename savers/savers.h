@@ -4,13 +4,14 @@
 #include "core/records.h"
 #include "core/step.h"
 #include "graphics/graphics.h"
+#include "machine/machine.h"
 
 namespace orb {
 
 enum class SaverResult { Completed, Stopped };
 
 // The colour counter moves on by one; reaching `wrapAt` it starts again at `restart`.
-inline void stepColour(int16_t& colour, int16_t wrapAt = WHITE, int16_t restart = GREEN) {
+inline void stepColour(int16_t& colour, int16_t wrapAt = bgi::WHITE, int16_t restart = bgi::GREEN) {
     colour = static_cast<int16_t>(colour + 1);
     if (colour == wrapAt) colour = restart;
 }

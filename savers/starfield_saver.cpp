@@ -4,6 +4,8 @@
 
 namespace orb {
 
+using namespace bgi;
+
 namespace {
 
 struct Position {
@@ -20,7 +22,7 @@ Position randomPosition(Machine& machine, int xBound, int yBound) {
 
 void patternedEllipse(Graphics& gfx, Position p, int outline, int fill, int xr, int yr) {
     gfx.setcolor(outline);
-    gfx.setfillpattern(starfieldPattern, fill);
+    gfx.setfillpattern(kStarfieldPattern, fill);
     gfx.fillellipse(p.x, p.y, xr, yr);
 }
 

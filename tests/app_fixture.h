@@ -8,10 +8,10 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/run_program.h"
-#include "counting_machine.h"
 #include "machine/runtime.h"
-#include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
+#include "machine/sim/machine.h"
+#include "tests/counting_machine.h"
+#include "tests/memory_recorder.h"
 
 namespace orb::apptest {
 
@@ -88,7 +88,7 @@ struct Session {
 
     Session(MachineDescription description, std::vector<std::string> args, uint64_t quitAfterMs = 0)
         : machine(std::move(description), std::move(args)),
-          gfx(machine), program{machine, gfx, {}, {}, {}} {
+          gfx(machine.screen(), machine.tracer()), program{machine, gfx, {}, {}, {}} {
         machine.setRecorder(&rec);
         if (quitAfterMs) machine.setQuitAfter(quitAfterMs);
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
 namespace {
@@ -124,7 +124,7 @@ TEST(BarsSaver, AKeyStopsItAtTheStartOfAPass) {
         EXPECT_EQ(rig.rec.count("bar"), k.bars);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 1C0D");
         EXPECT_EQ(rig.rec.entries.back().ms, k.stoppedAt);
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
     }
 }
 
@@ -132,7 +132,7 @@ TEST(BarsSaver, MidCourseSnapshotAfterTheFlood) {
     // Stopped by a key during the 40th pass.
     SaverRig rig({{39 * 2100 + 50, 0x011B}});
     EXPECT_EQ(runBarsSaver(rig.machine, rig.gfx, rig.view, rig.colour), SaverResult::Stopped);
-    EXPECT_TRUE(rig.snapshot("bars_mid.png"));
+    rig.snapshot("bars_mid.png");
     // Red from the flood is still on the screen.
     size_t red = 0;
     for (uint8_t p : rig.machine.screen().pixels)

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 
 namespace orb {
 
 // A described machine that also counts the services asked ("no DOS call was made") and keeps
-// what the program wrote to standard output.
+// what the program wrote to standard output and where it set the console switch.
 class CountingMachine : public SimMachine {
   public:
     struct Calls {
@@ -37,6 +37,9 @@ class CountingMachine : public SimMachine {
         SimMachine::writeStdout(text);
     }
     const std::string& output() const { return output_; }
+
+    void setDirectVideo(int on) override { directVideo = on; }
+    int directVideo = -1; // as last set; -1 before it is set
 
   private:
     std::string output_;

@@ -10,10 +10,12 @@
 
 #include "core/records.h"
 #include "graphics/graphics.h"
-#include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
+#include "machine/sim/machine.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
+
+using namespace bgi;
 
 inline MachineDescription dashboardMachine(Adapter adapter, uint64_t baseMemoryK) {
     MachineDescription d;
@@ -24,7 +26,8 @@ inline MachineDescription dashboardMachine(Adapter adapter, uint64_t baseMemoryK
 
 struct DashboardRig {
     explicit DashboardRig(Adapter adapter = Adapter::VGA, uint64_t baseMemoryK = 640)
-        : machine(dashboardMachine(adapter, baseMemoryK), {}), gfx(machine) {
+        : machine(dashboardMachine(adapter, baseMemoryK), {}),
+          gfx(machine.screen(), machine.tracer()) {
         gfx.registerbgidriver(EGAVGA_driver);
         int16_t driver = DETECT, mode = 0;
         gfx.initgraph(driver, mode, " ");

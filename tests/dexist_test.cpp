@@ -1,8 +1,8 @@
 // The drive presence probe: the equipment word, the IOCTL remote bit and one diskette read.
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
 #include "probes/dexist.h"
+#include "tests/app_fixture.h"
 
 namespace orb {
 namespace {

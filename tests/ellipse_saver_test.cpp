@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
+
+using namespace bgi;
+
 namespace {
 
 TEST(EllipseSaver, HundredTwentyNinePassesInColoursOneToFourteen) {
@@ -60,7 +63,7 @@ TEST(EllipseSaver, AKeyStopsItBeforeThePassDraws) {
                   SaverResult::Stopped);
         EXPECT_EQ(rig.rec.count("fillellipse"), keyAt == 0 ? 0u : 41u * 3);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 1F73");
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
         if (keyAt) rig.snapshot("ellipse_mid.png");
     }
 }

@@ -9,12 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 
 namespace orb::fake {
 
 constexpr uint64_t kMs = 1'000'000;
 constexpr uint64_t kSlack = 100 * kMs;
+// The fake calendar starts a quarter of a second into a second, so that seconds change at 750 ms,
+// 1750 ms ... of real time, the same in every run.
+constexpr uint64_t kWallStart = 1'700'000'000'250'000'000;
 
 // Real time and what the display saw, shared with the test.
 struct FakeWorld {
@@ -26,9 +29,14 @@ struct FakeWorld {
     };
     std::vector<Pointer> pointers; // in order
     std::vector<uint64_t> presentedAt;
+    std::vector<uint8_t> shown;                        // the pixels of the last frame presented
     std::function<void(const Framebuffer&)> onPresent; // looks at each frame presented
     int blocks = 0;
     bool endServer = false;
+    // The time line as the program drew it last ("" while its band is blank, kept up to date by
+    // a recorder that follows it), and what each present showed of it: (real time, text).
+    std::string timeLine;
+    std::vector<std::pair<uint64_t, std::string>> shownTimes;
 };
 
 // Waiting moves real time on to the time-out or to the next key or pointer state, whichever comes
@@ -38,8 +46,11 @@ class FakeDisplay : public Display {
     explicit FakeDisplay(FakeWorld& world) : world_(world) {}
     void present(const Framebuffer& frame, bool, int, int) override {
         world_.presentedAt.push_back(world_.now);
+        world_.shown = frame.pixels;
+        world_.shownTimes.push_back({world_.now, world_.timeLine});
         if (world_.onPresent) world_.onPresent(frame);
     }
+    bool shows(const Framebuffer& frame) const override { return frame.pixels == world_.shown; }
     void pump(DisplayInput& input) override {
         if (world_.endServer) input.ended("the display went away", 1);
         while (!world_.keys.empty() && world_.keys.front().first <= world_.now) {
@@ -76,9 +87,9 @@ class FakeDisplay : public Display {
 
 inline std::unique_ptr<LinuxMachine> machineIn(FakeWorld& world,
                                                std::vector<std::string> args = {}) {
-    return std::make_unique<LinuxMachine>("orb", std::move(args),
-                                          std::make_unique<FakeDisplay>(world),
-                                          [&world] { return world.now; });
+    return std::make_unique<LinuxMachine>(
+        "orb", std::move(args), std::make_unique<FakeDisplay>(world),
+        [&world] { return world.now; }, [&world] { return kWallStart + world.now; });
 }
 
 } // namespace orb::fake

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
 namespace {
@@ -87,8 +87,8 @@ TEST(HelpScreen, ClosesOnAFreshKeyAfterTheTwoSecondPause) {
         EXPECT_EQ(rig.machine.nowMs(), k.endsAt) << k.what;
         EXPECT_EQ(rig.rec.count("delay 500"), k.polls) << k.what;
         EXPECT_EQ(rig.rec.count("sleep 2"), 1u);
-        EXPECT_TRUE(rig.machine.keyBuffer().empty()) << k.what;
         EXPECT_EQ(rig.rec.lines("bioskey").back().substr(0, 9), "bioskey 0") << k.what;
+        EXPECT_FALSE(rig.keyLeft()) << k.what;
     }
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
+
+using namespace bgi;
+
 namespace {
 
 TEST(Interlude, Draws339DiscsInTurningColoursThenBlackensTheScreen) {
@@ -56,7 +59,7 @@ TEST(Interlude, AKeyNeitherShortensItNorIsRead) {
     runInterlude(rig.machine, rig.gfx, rig.view);
     EXPECT_EQ(rig.rec.count("fillellipse"), 339u);
     EXPECT_EQ(rig.rec.count("bioskey"), 0u);
-    EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+    EXPECT_TRUE(rig.keyLeft());
 }
 
 TEST(Interlude, TheClearingBarBlackensBothScreenSizes) {
@@ -83,7 +86,7 @@ TEST(Interlude, AKeyDuringItStopsTheBarsSaverBeforeItDraws) {
     EXPECT_EQ(after, (std::vector<std::string>{"setfillstyle 1 0", "bar 0 0 800 600", "HideMouse",
                                                "bioskey 1 1E61"}));
     EXPECT_EQ(rig.view.saverIndex, 1);
-    EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+    EXPECT_TRUE(rig.keyLeft());
     EXPECT_TRUE(rig.screenIs(0));
 }
 

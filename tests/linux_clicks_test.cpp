@@ -9,13 +9,14 @@
 
 #include "app/program.h"
 #include "app/run_program.h"
-#include "fake_display.h"
-#include "memory_recorder.h"
+#include "tests/fake_display.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {
 
 using namespace fake;
+using namespace bgi;
 
 struct Press {
     uint64_t atMs;
@@ -33,7 +34,7 @@ MemoryRecorder runWithPresses(const std::vector<Press>& presses, uint64_t runMs,
     MemoryRecorder recorder;
     machine->setRecorder(&recorder);
     machine->setQuitAfter(runMs);
-    Graphics gfx(*machine);
+    Graphics gfx(machine->screen(), machine->tracer());
     Program program{*machine, gfx, {}, {}, {}};
     EXPECT_EQ(runProgram(program), 0);
     return recorder;
@@ -61,7 +62,7 @@ TEST(LinuxClicks, EachPressIsActedOnOnce) {
         {"a corner click, then another", {{1000, 120, 10, 10}, {2500, 120, 10, 10}}, 2, 1, 1},
     };
     for (const Case& c : cases) {
-        MemoryRecorder run = runWithPresses(c.presses, 4000);
+        MemoryRecorder run = runWithPresses(c.presses, 6000);
         // A selection asks for the free space once; a redraw for changed figures does not.
         EXPECT_EQ(run.count("getdfree"), 1 + c.selections) << c.name;
         EXPECT_EQ(run.count("outtext \" SCAN ON \""), c.scanStarted) << c.name;

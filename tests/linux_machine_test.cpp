@@ -21,10 +21,10 @@
 #include "display/window/sdl_input.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/host_facts.h"
-#include "machine/linux/linux_machine.h"
+#include "machine/linux/machine.h"
 #include "machine/linux/timed_call.h"
 #include "machine/runtime.h"
-#include "memory_recorder.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {

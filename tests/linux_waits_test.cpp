@@ -10,70 +10,16 @@
 
 #include "app/main_loop.h"
 #include "dashboard/clock_line.h"
-#include "machine/linux/linux_machine.h"
-#include "memory_recorder.h"
+#include "machine/linux/machine.h"
+#include "tests/fake_display.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {
 
-constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kSlack = 100 * kMs;
+using namespace fake;
+
 constexpr uint64_t kMostAhead = 2000 * kMs;
-// The fake calendar starts a quarter of a second into a second, so that seconds change at 750 ms,
-// 1750 ms ... of real time.
-constexpr uint64_t kWallStart = 1'700'000'000'250'000'000;
-
-// Real time and what the display saw, shared with the test.
-struct FakeWorld {
-    uint64_t now = 0;                                // ns since the machine started
-    std::vector<std::pair<uint64_t, uint16_t>> keys; // arrival time, BIOS key; in order
-    std::vector<std::pair<uint64_t, int>> buttons;   // arrival time, buttons held; in order
-    std::vector<uint64_t> presentedAt;
-    std::vector<uint8_t> shown; // the pixels of the last frame presented
-    int blocks = 0;
-    bool endServer = false;
-    // The time line as the program drew it last ("" while its band is blank), and what each
-    // present showed of it: (real time, text).
-    std::string timeLine;
-    std::vector<std::pair<uint64_t, std::string>> shownTimes;
-};
-
-// Waiting moves real time on to the time-out or to the next key, whichever comes first.
-class FakeDisplay : public Display {
-  public:
-    explicit FakeDisplay(FakeWorld& world) : world_(world) {}
-    void present(const Framebuffer& frame, bool, int, int) override {
-        world_.presentedAt.push_back(world_.now);
-        world_.shown = frame.pixels;
-        world_.shownTimes.push_back({world_.now, world_.timeLine});
-    }
-    bool shows(const Framebuffer& frame) const override { return frame.pixels == world_.shown; }
-    void pump(DisplayInput& input) override {
-        if (world_.endServer) input.ended("the display went away", 1);
-        while (!world_.keys.empty() && world_.keys.front().first <= world_.now) {
-            input.key(world_.keys.front().second);
-            world_.keys.erase(world_.keys.begin());
-        }
-        while (!world_.buttons.empty() && world_.buttons.front().first <= world_.now) {
-            input.pointer(10, 10, world_.buttons.front().second);
-            world_.buttons.erase(world_.buttons.begin());
-        }
-    }
-    void waitForInput(DisplayInput& input, int timeoutMs) override {
-        ++world_.blocks;
-        uint64_t until = world_.now + uint64_t(timeoutMs) * kMs;
-        if (!world_.keys.empty())
-            until = std::min(until, std::max(world_.now, world_.keys[0].first));
-        if (!world_.buttons.empty())
-            until = std::min(until, std::max(world_.now, world_.buttons[0].first));
-        world_.now = until;
-        pump(input);
-    }
-    bool isWindow() const override { return true; }
-
-  private:
-    FakeWorld& world_;
-};
 
 // Keeps every traced line, and follows the time line the program draws: the band erased leaves
 // it blank, and the last five texts "HH" ":" "MM" ":" "SS" are a time drawn.
@@ -95,12 +41,6 @@ class ClockWatcher : public MemoryRecorder {
     std::vector<std::string> texts_;
 };
 
-std::unique_ptr<LinuxMachine> machineIn(FakeWorld& world) {
-    return std::make_unique<LinuxMachine>(
-        "orb", std::vector<std::string>{}, std::make_unique<FakeDisplay>(world),
-        [&world] { return world.now; }, [&world] { return kWallStart + world.now; });
-}
-
 // "HH:MM:SS" of the fake calendar at real time `realNs`, as the machine's local time gives it.
 std::string wallTime(LinuxMachine& machine, uint64_t realNs) {
     int64_t seconds = static_cast<int64_t>((kWallStart + realNs) / 1'000'000'000u);
@@ -112,7 +52,7 @@ struct Dashboard {
     FakeWorld world;
     std::unique_ptr<LinuxMachine> machine = machineIn(world);
     ClockWatcher trace{world};
-    Graphics gfx{*machine};
+    Graphics gfx{machine->screen(), machine->tracer()};
     Program program{*machine, gfx, {}, {}, {}};
 
     Dashboard() {
@@ -196,7 +136,7 @@ TEST(LinuxWaits, AKeyInALongIdleStretchIsSeenAtTheNextPoll) {
     FakeWorld world;
     world.keys = {{2000 * kMs + 500'000, 0x2E63}};
     auto machine = machineIn(world);
-    machine->enterGraphics(640, 480);
+    machine->screen().openGraphics(640, 480);
     int seenAt = 0;
     uint64_t seenMs = 0;
     for (int poll = 1; poll < 5600 && seenAt == 0; ++poll) {
@@ -224,7 +164,7 @@ TEST(LinuxWaits, AKeyInALongIdleStretchIsSeenAtTheNextPoll) {
 TEST(LinuxWaits, FramesAreShownWhenRealTimeReachesTheirTime) {
     FakeWorld world;
     auto machine = machineIn(world);
-    machine->enterGraphics(640, 480);
+    machine->screen().openGraphics(640, 480);
     for (int i = 0; i < 1000; ++i) {
         if (i == 500 || i == 505 || i == 700) {
             machine->screen().pixels[static_cast<size_t>(i)] ^= 1;
@@ -251,9 +191,9 @@ TEST(LinuxWaits, APressEndsABlockAndAReleaseDoesNot) {
     };
     for (const Case& c : cases) {
         FakeWorld world;
-        world.buttons = {{0, c.before}, {300 * kMs, c.after}};
+        world.pointers = {{0, 10, 10, c.before}, {300 * kMs, 10, 10, c.after}};
         auto machine = machineIn(world);
-        machine->enterGraphics(640, 480);
+        machine->screen().openGraphics(640, 480);
         machine->bioskey(1); // takes the first state in
         machine->delay(1);   // shows the screen
         machine->screen().pixels[0] ^= 1;

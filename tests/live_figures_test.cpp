@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app_fixture.h"
-#include "dashboard_rig.h"
-#include "memory_recorder.h"
+#include "tests/app_fixture.h"
+#include "tests/dashboard_rig.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {

@@ -2,8 +2,8 @@
 // idle timeouts and waits, and the ends of the program.
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
-#include "memory_recorder.h"
+#include "tests/app_fixture.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {
@@ -411,7 +411,7 @@ TEST(MainLoop, ALongScanRunsInConstantStack) {
     OpeningFrames recorder;
     machine.setRecorder(&recorder);
     machine.setQuitAfter(300 * 8297);
-    Graphics gfx(machine);
+    Graphics gfx(machine.screen(), machine.tracer());
     Program program{machine, gfx, {}, {}, {}};
     EXPECT_EQ(runProgram(program), 0);
     ASSERT_EQ(recorder.frames.size(), 300u);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/recorder.h"
+#include "output/trace_text.h"
 
 namespace orb {
 

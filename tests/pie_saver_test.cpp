@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
+
+using namespace bgi;
+
 namespace {
 
 TEST(PieSaver, FortyPassesOfThreeHatchedSlices) {
@@ -56,7 +59,7 @@ TEST(PieSaver, AKeyStopsItBeforeThePassDraws) {
         const size_t passes = keyAt == 0 ? 0 : 20;
         EXPECT_EQ(rig.rec.count("pieslice"), passes * 3);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 3920");
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
         if (passes) rig.snapshot("pie_mid.png");
     }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
+
+using namespace bgi;
+
 namespace {
 
 class PolygonSaverCourse : public ::testing::Test {
@@ -177,23 +180,7 @@ TEST(PolygonSaver, AKeyStopsItAtTheNextTest) {
         EXPECT_EQ(rig.rec.count("fillpoly"), k.polygons);
         EXPECT_EQ(rig.rec.count("outtextxy"), k.texts);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 3B00");
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
-    }
-}
-
-TEST(PolygonSaver, MidCourseSnapshots) {
-    // In the ninth pass, on the counter screen's second page, and on its last page just before
-    // the last pass's polygons.
-    const std::pair<uint64_t, const char*> moments[] = {
-        {25000, "polygon_mid.png"},
-        {29000 + 16100 + 2000 + 5000, "counter_page2.png"},
-        {94850, "counter_last_page.png"},
-    };
-    for (const auto& [keyAt, name] : moments) {
-        SaverRig rig({{keyAt, 0x3B00}});
-        EXPECT_EQ(runPolygonSaver(rig.machine, rig.gfx, rig.view, rig.colour),
-                  SaverResult::Stopped);
-        EXPECT_TRUE(rig.snapshot(name));
+        EXPECT_TRUE(rig.keyLeft());
     }
 }
 

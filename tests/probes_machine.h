@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "counting_machine.h"
+#include "tests/counting_machine.h"
 
 namespace orb {
 
@@ -39,9 +39,11 @@ class ProbeMachine : public CountingMachine {
     void runTimedBlock(TimedInstruction instruction) override {
         timedBlocks.push_back(instruction);
         portLog.push_back("block");
-        interruptsDuringBlock = interruptsEnabled();
+        interruptsDuringBlock = interruptsOn;
         SimMachine::runTimedBlock(instruction);
     }
+    void disableInterrupts() override { interruptsOn = false; }
+    void enableInterrupts() override { interruptsOn = true; }
     std::optional<uint64_t> measuredClockHz() override { return hostClockHz; }
     std::optional<uint64_t> wideExtendedMemoryK() override { return hostExtendedK; }
 
@@ -60,6 +62,7 @@ class ProbeMachine : public CountingMachine {
     std::vector<InterruptCall> interrupts;
     std::vector<std::string> portLog; // "out 43 b8", "in 42 9c", "block"
     std::vector<TimedInstruction> timedBlocks;
+    bool interruptsOn = true; // the interrupt enable flag as cli and sti left it
     std::optional<bool> interruptsDuringBlock;
 
   private:

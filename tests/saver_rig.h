@@ -1,20 +1,26 @@
 #pragma once
 // A described VGA or EGA machine with the surface open and the view as start-up leaves it, for the
 // interlude, saver and help-screen tests.
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/records.h"
 #include "graphics/graphics.h"
 #include "machine/runtime.h"
-#include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
+#include "machine/sim/machine.h"
 #include "output/png.h"
 #include "savers/savers.h"
+#include "tests/memory_recorder.h"
+#include "tests/trace_replay.h"
 
 namespace orb {
+
+using namespace bgi;
 
 // Keeps the trace and, beside each line, the fill and drawing colour in force when it was
 // written: what a shape was really drawn with, refused fill requests included.
@@ -26,7 +32,7 @@ struct StyleRecorder : MemoryRecorder {
     std::vector<Style> styles;
     void record(uint64_t ms, std::string_view line) override {
         MemoryRecorder::record(ms, line);
-        styles.push_back(gfx ? Style{gfx->fillPattern(), gfx->fillColor(), gfx->getcolor()}
+        styles.push_back(gfx ? Style{gfx->fillPattern(), gfx->fillColour(), gfx->getcolor()}
                              : Style{});
     }
     // Indices of the entries whose operation is `op`.
@@ -40,19 +46,9 @@ struct StyleRecorder : MemoryRecorder {
     }
 };
 
-// The integer arguments of a trace line ("bar 1 2 3 4" gives 1 2 3 4); stops at a quoted text.
-inline std::vector<int> args(const std::string& line) {
-    std::istringstream in(line.substr(line.find(' ') + 1));
-    std::vector<int> out;
-    int v;
-    while (in >> v)
-        out.push_back(v);
-    return out;
-}
-
 struct SaverRig {
     explicit SaverRig(std::vector<ScriptedKey> keys = {}, Adapter adapter = Adapter::VGA)
-        : machine(describe(std::move(keys), adapter), {}), gfx(machine) {
+        : machine(describe(std::move(keys), adapter), {}), gfx(machine.screen(), machine.tracer()) {
         gfx.registerbgidriver(EGAVGA_driver);
         gfx.registerbgifont(triplex_font);
         gfx.registerbgifont(small_font);
@@ -78,11 +74,16 @@ struct SaverRig {
         return d;
     }
 
-    // Writes the frame into the current directory, for a look by eye.
-    bool snapshot(const std::string& name) {
+    // For a look by eye: with ORB_WRITE_SNAPSHOT set, writes the frame into the current folder.
+    void snapshot(const std::string& name) {
+        if (!std::getenv("ORB_WRITE_SNAPSHOT")) return;
         std::string error;
-        return writePng(machine.screen(), name, error);
+        EXPECT_TRUE(writePng(machine.screen(), name, error)) << name << ": " << error;
     }
+
+    // Whether a key is still waiting (one that stopped a saver is left for the caller). A poll,
+    // so it adds a line to the trace: ask it after looking at the trace.
+    bool keyLeft() { return machine.bioskey(1) != 0; }
 
     bool screenIs(int colour) const {
         for (uint8_t p : machine.screen().pixels)

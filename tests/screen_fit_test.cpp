@@ -3,6 +3,7 @@
 // beyond a PC's every text stays on the screen without running into another text or shape.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,11 +14,17 @@
 #include "dashboard/clock_line.h"
 #include "dashboard/drive_stats.h"
 #include "dashboard/info_panel.h"
+#include "output/png.h"
 #include "tests/app_fixture.h"
+#include "tests/canvas.h"
 #include "tests/dashboard_rig.h"
 #include "tests/memory_recorder.h"
+#include "tests/trace_replay.h"
 
 namespace orb {
+
+using namespace bgi;
+
 namespace {
 
 struct Box {
@@ -62,106 +69,96 @@ void clear(Framebuffer& f) {
 struct Drawn {
     std::string name; // the shape's trace line, or the row's texts
     bool text = false, vertical = false;
-    int x = 0, y = 0;   // a text's position
-    Box nominal;        // a shape's extent by its coordinates
-    Box ink;            // its pixels, alone on the screen
+    int x = 0, y = 0;        // a text's position
+    Box nominal;             // a shape's extent by its coordinates
+    Box ink;                 // its pixels, alone on the screen
+    std::set<size_t> pixels; // a text's pixels, by index
     bool whole = false; // a text: drawn elsewhere on the screen it sets the same number of pixels
+};
+
+// A surface with the screen open that records nothing.
+struct Solo : Canvas {
+    explicit Solo(Adapter adapter) : Canvas(adapter) {
+        tracer.attach(nullptr);
+        gfx.registerbgidriver(EGAVGA_driver);
+        int16_t driver = DETECT, mode = 0;
+        gfx.initgraph(driver, mode, " ");
+    }
 };
 
 // Replays a recorded drawing item by item, each alone on a screen of its own; each text is also
 // drawn at (4, 4), where nothing of it is cut off, to tell whether the screen clipped it.
 std::vector<Drawn> replay(const MemoryRecorder& rec, Adapter adapter) {
-    DashboardRig solo(adapter), moved(adapter);
-    solo.machine.setRecorder(nullptr);
-    moved.machine.setRecorder(nullptr);
-    Framebuffer& screen = solo.gfx.screen();
-    Framebuffer& probe = moved.gfx.screen();
+    Solo solo(adapter), moved(adapter);
+    Framebuffer& screen = solo.screen;
+    Framebuffer& probe = moved.screen;
     std::vector<Drawn> items;
     bool rowOpen = false;
     int direction = HORIZ_DIR;
     auto finish = [&] {
         if (!items.empty() && items.back().text) {
-            items.back().ink = inkOf(screen);
-            items.back().whole = inkCount(screen) == inkCount(probe);
+            Drawn& t = items.back();
+            for (size_t i = 0; i < screen.pixels.size(); ++i)
+                if (screen.pixels[i] != 0) {
+                    t.pixels.insert(t.pixels.end(), i);
+                    t.ink.add(static_cast<int>(i % screen.width),
+                              static_cast<int>(i / screen.width));
+                }
+            t.whole = t.pixels.size() == inkCount(probe);
         }
         rowOpen = false;
     };
+    auto startItem = [&](Drawn item) {
+        finish();
+        clear(screen);
+        clear(probe);
+        items.push_back(std::move(item));
+    };
     for (const auto& entry : rec.entries) {
-        std::istringstream in(entry.line);
-        std::string op;
-        in >> op;
-        int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
-        for (Graphics* g : {&solo.gfx, &moved.gfx}) {
-            std::istringstream args(entry.line.substr(op.size()));
-            if (op == "setcolor") {
-                args >> a;
-                g->setcolor(a);
-            } else if (op == "setfillstyle") {
-                args >> a >> b;
-                g->setfillstyle(a, b);
-            } else if (op == "settextstyle") {
-                args >> a >> b >> c;
-                g->settextstyle(a, b, c);
-                direction = b;
-            } else if (op == "setusercharsize") {
-                args >> a >> b >> c >> d;
-                g->setusercharsize(a, b, c, d);
-            }
-        }
-        if (op == "moveto") {
-            finish();
-            in >> a >> b;
-            clear(screen);
-            clear(probe);
-            solo.gfx.moveto(a, b);
+        const std::string& line = entry.line;
+        const std::string op = operationOf(line);
+        const std::vector<int> n = args(line);
+        if (op == "setcolor" || op == "setfillstyle" || op == "settextstyle" ||
+            op == "setusercharsize") {
+            replayCall(solo.gfx, line);
+            replayCall(moved.gfx, line);
+            if (op == "settextstyle") direction = n[1];
+        } else if (op == "moveto") {
+            startItem({"", true, false, n[0], n[1], {}, {}, {}, false});
+            replayCall(solo.gfx, line);
             moved.gfx.moveto(4, 4);
-            items.push_back({"", true, false, a, b, {}, {}, false});
             rowOpen = true;
         } else if (op == "outtext" || op == "outtextxy") {
             if (op == "outtextxy" || !rowOpen) {
-                finish();
-                clear(screen);
-                clear(probe);
-                if (op == "outtextxy") in >> a >> b;
-                items.push_back({"", true, direction == VERT_DIR, a, b, {}, {}, false});
+                const int x = op == "outtextxy" ? n[0] : 0, y = op == "outtextxy" ? n[1] : 0;
+                startItem({"", true, direction == VERT_DIR, x, y, {}, {}, {}, false});
                 rowOpen = op == "outtext";
             }
-            std::string rest;
-            std::getline(in >> std::ws, rest);
-            const std::string text = unquoted(rest);
+            const std::string text = textOf(line);
             items.back().name += text;
-            if (op == "outtext") {
-                solo.gfx.outtext(text);
+            replayCall(solo.gfx, line);
+            if (op == "outtext")
                 moved.gfx.outtext(text);
-            } else {
-                solo.gfx.outtextxy(a, b, text);
+            else
                 moved.gfx.outtextxy(4, 4, text);
-            }
             if (op == "outtextxy") finish();
         } else if (op == "pieslice" || op == "bar" || op == "bar3d") {
-            finish();
-            clear(screen);
-            Drawn s{entry.line, false, false, 0, 0, {}, {}, false};
-            in >> a >> b >> c >> d;
+            Drawn shape{line, false, false, 0, 0, {}, {}, {}, false};
             if (op == "pieslice") {
-                in >> e;
-                solo.gfx.pieslice(a, b, c, d, e);
                 // Circular on the screen: the vertical radius follows the screen's aspect.
-                const int ry = e * (solo.gfx.getmaxy() + 1) * 4 / 1920;
-                s.nominal.add(a - e, b - ry);
-                s.nominal.add(a + e, b + ry);
+                const int ry = n[4] * (solo.gfx.getmaxy() + 1) * 4 / 1920;
+                shape.nominal.add(n[0] - n[4], n[1] - ry);
+                shape.nominal.add(n[0] + n[4], n[1] + ry);
             } else if (op == "bar") {
-                solo.gfx.bar(a, b, c, d);
-                s.nominal.add(a, b);
-                s.nominal.add(c, d);
+                shape.nominal.add(n[0], n[1]);
+                shape.nominal.add(n[2], n[3]);
             } else {
-                in >> e >> f;
-                solo.gfx.bar3d(a, b, c, d, e, f);
-                s.nominal.add(a, b - e * 3 / 4);
-                s.nominal.add(c + e, d);
+                shape.nominal.add(n[0], n[1] - n[4] * 3 / 4);
+                shape.nominal.add(n[2] + n[4], n[3]);
             }
-            s.ink = inkOf(screen);
-            items.push_back(s);
+            startItem(shape);
+            replayCall(solo.gfx, line);
+            items.back().ink = inkOf(screen);
         }
     }
     finish();
@@ -195,9 +192,17 @@ void expectTextsFit(const std::vector<Drawn>& items, int width, int height, bool
             << t.name;
         for (size_t j = 0; j < items.size(); ++j) {
             if (j == i || (items[j].text && j < i) || (!items[j].text && !shapes)) continue;
-            if (t.ink.touches(items[j].ink) && !touchAllowed(t, items[j]))
+            if (!t.ink.touches(items[j].ink)) continue;
+            if (!touchAllowed(t, items[j]))
                 ADD_FAILURE() << "\"" << t.name << "\" at " << t.ink << " touches \""
                               << items[j].name << "\" at " << items[j].ink;
+            // Texts that may meet by their boxes still share no pixel.
+            for (size_t p : t.pixels)
+                if (items[j].pixels.count(p)) {
+                    ADD_FAILURE() << "\"" << t.name << "\" shares a pixel with \"" << items[j].name
+                                  << "\" at (" << p % width << ", " << p / width << ")";
+                    break;
+                }
         }
     }
 }
@@ -361,6 +366,26 @@ struct HostMemory {
     int64_t freeBytes;
     const char* extendedK;
 };
+
+TEST(ScreenFit, TheTypicalDashboardFits) {
+    DashboardRig rig;
+    const SystemProfile p = typicalProfile();
+    rig.view.driveNumber = 3;
+    rig.view.mousePresent = 1;
+    drawCapacityCharts(rig.gfx, rig.machine, typicalReport(), p, rig.view);
+    drawInfoPanel(rig.gfx, typicalReport(), p, rig.view);
+    drawClockLine(rig.gfx, rig.machine, rig.machine.time(), rig.view);
+    const std::vector<Drawn> items = replay(rig.rec, Adapter::VGA);
+    // The replay found the text rows (the legend, the headline, the panel's lines ...).
+    EXPECT_GE(std::count_if(items.begin(), items.end(), [](const Drawn& d) { return d.text; }), 20);
+    expectTextsFit(items, 640, 480, true);
+    expectLegendCentred(items, rig.view);
+    // The whole picture for a look by eye: ORB_WRITE_SNAPSHOT=1 writes dashboard-test.png here.
+    if (std::getenv("ORB_WRITE_SNAPSHOT")) {
+        std::string error;
+        EXPECT_TRUE(writePng(rig.gfx.screen(), "dashboard-test.png", error)) << error;
+    }
+}
 
 TEST(ScreenFit, DashboardTextsFitOnHostsOfEverySize) {
     const HostDrive drives[] = {

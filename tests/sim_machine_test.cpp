@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "counting_machine.h"
 #include "machine/sim/description.h"
-#include "machine/sim/sim_machine.h"
-#include "memory_recorder.h"
+#include "machine/sim/machine.h"
+#include "tests/counting_machine.h"
+#include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {
@@ -300,7 +300,7 @@ TEST(SimMachineClock, QuitAfterEndsWaitsAndKeyReads) {
     reading.setQuitAfter(5000);
     EXPECT_THROW(reading.bioskey(0), QuitRequested);
     EXPECT_EQ(reading.nowMs(), 5000u);
-    EXPECT_EQ(reading.keyBuffer().size(), 0u);
+    EXPECT_EQ(reading.bioskey(1), 0); // the key of 10000 ms has not come
 }
 
 TEST(SimMachineClock, LocalTimeIsTheDescribedStart) {
@@ -495,7 +495,7 @@ TEST(SimMachineDisplay, PresentsChangedFramesAndEndsWhenClosed) {
     bool closeNow = false;
     SimMachine machine(MachineDescription{}, {},
                        std::make_unique<CountingDisplay>(&presents, &closeNow));
-    machine.enterGraphics(640, 480);
+    machine.screen().openGraphics(640, 480);
     int afterOpening = presents;
     EXPECT_GE(afterOpening, 1);
     machine.delay(100);
@@ -508,7 +508,7 @@ TEST(SimMachineDisplay, PresentsChangedFramesAndEndsWhenClosed) {
     EXPECT_THROW(machine.delay(1), QuitRequested);
     EXPECT_THROW(machine.bioskey(1), QuitRequested);
     // The orderly end that follows closes the screen without being ended again.
-    EXPECT_NO_THROW(machine.leaveGraphics());
+    EXPECT_NO_THROW(machine.screen().closeGraphics());
     EXPECT_EQ(presents, afterOpening + 2);
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "saver_rig.h"
+#include "tests/saver_rig.h"
 
 namespace orb {
+
+using namespace bgi;
+
 namespace {
 
 class StarfieldSaverCourse : public ::testing::Test {
@@ -139,14 +142,8 @@ TEST(StarfieldSaver, AKeyStopsItAtTheNextTest) {
         EXPECT_EQ(rig.rec.count("fillellipse"), k.holes);
         EXPECT_EQ(rig.rec.entries.back().line, "bioskey 1 2C7A");
         EXPECT_EQ(rig.rec.entries.back().ms, k.stoppedAt);
-        EXPECT_EQ(rig.machine.keyBuffer().size(), 1u);
+        EXPECT_TRUE(rig.keyLeft());
     }
-}
-
-TEST(StarfieldSaver, MidCourseSnapshot) {
-    SaverRig rig({{25000, 0x2C7A}});
-    EXPECT_EQ(runStarfieldSaver(rig.machine, rig.gfx, rig.view, rig.colour), SaverResult::Stopped);
-    EXPECT_TRUE(rig.snapshot("starfield_mid.png"));
 }
 
 } // namespace

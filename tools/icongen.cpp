@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "machine/sim/sim_machine.h"
 #include "output/png.h"
 
 namespace {
@@ -19,14 +18,14 @@ constexpr int kSize = 48;
 
 int main(int argc, char** argv) {
     using namespace orb;
+    using namespace orb::bgi;
     if (argc != 3) {
         std::fprintf(stderr, "usage: icongen ICON.png HEADER.h\n");
         return 2;
     }
-    MachineDescription description; // a VGA machine: the screen is all the icon needs
-    description.adapter = Adapter::VGA;
-    SimMachine machine(std::move(description), {});
-    Graphics gfx(machine);
+    Framebuffer pixels; // a VGA screen, nothing traced: the pixels are all the icon needs
+    Tracer tracer;
+    Graphics gfx(pixels, tracer);
     gfx.registerbgidriver(EGAVGA_driver);
     int16_t driver = DETECT, mode = 0;
     gfx.initgraph(driver, mode, " ");
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
 
     // The black around the pie is transparent: every black pixel joined to the border. The
     // hatch's black inside the pie is enclosed by the outline and stays.
-    const Framebuffer& screen = machine.screen();
+    const Framebuffer& screen = pixels;
     std::vector<bool> outside(static_cast<size_t>(kSize) * kSize, false);
     std::vector<std::pair<int, int>> open;
     for (int i = 0; i < kSize; ++i)

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -19,6 +18,8 @@
 #include "display/terminal/resize_signal.h"
 #include "display/terminal/sixel_encoder.h"
 #include "display/terminal/tty_guard.h"
+#include "os/clock.h"
+#include "os/write_all.h"
 
 namespace orb {
 
@@ -48,22 +49,13 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 constexpr char kQueries[] = "\x1b[14t\x1b[16t\x1b[?1016$p\x1b[c";
 constexpr char kSizeQueries[] = "\x1b[14t\x1b[16t";
 
+// Signed, for the deadlines worked out below.
 int64_t nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<int64_t>(monotonicMs());
 }
 
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+bool writeText(int fd, std::string_view text) {
+    return writeAll(fd, text.data(), text.size()) == 0;
 }
 
 // What the terminal told us of its size.
@@ -117,7 +109,7 @@ class TerminalDisplay : public Display {
 
     ~TerminalDisplay() override {
         if (guard_->active()) flush();
-        if (guard_->active() && kitty_ && shown_) writeAll(fd_, kKittyDeleteAll);
+        if (guard_->active() && kitty_ && shown_) writeText(fd_, kKittyDeleteAll);
         guard_.reset();
         ::close(fd_);
         // The line above the picture went with the screen: say it once more where it stays.
@@ -255,7 +247,7 @@ class TerminalDisplay : public Display {
             // answers come in with the input (deliver) and draw the picture once more.
             winsize ws{};
             if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
-                writeAll(fd_, kSizeQueries);
+                writeText(fd_, kSizeQueries);
             redrawNeeded_ = true;
         }
         if (!redrawNeeded_) return;
@@ -268,7 +260,7 @@ class TerminalDisplay : public Display {
 
     void flush() {
         if (pending_.empty()) return;
-        if (!writeAll(fd_, pending_)) closed_ = true;
+        if (!writeText(fd_, pending_)) closed_ = true;
         pending_.clear();
     }
 
@@ -396,6 +388,66 @@ bool standardOutputIsTerminal() {
     return isatty(STDOUT_FILENO) == 1;
 }
 
+namespace {
+
+// What the terminal answered to the queries at start, and the keys typed meanwhile.
+struct Answers {
+    bool answered = false; // the device attributes came (always the last answer)
+    bool sixel = false, kitty = false, pixelMouse = false;
+    Geometry sizes;
+    std::vector<TerminalEvent> early; // kept for the program
+};
+
+void take(const TerminalEvent& e, Answers& a) {
+    switch (e.kind) {
+    case TerminalEvent::Kind::Attributes:
+        a.answered = true;
+        a.sixel = e.flag;
+        break;
+    case TerminalEvent::Kind::KittyGraphics:
+        a.kitty = e.flag;
+        break;
+    case TerminalEvent::Kind::TextAreaPixels:
+        a.sizes.areaWidth = e.x;
+        a.sizes.areaHeight = e.y;
+        break;
+    case TerminalEvent::Kind::CellPixels:
+        a.sizes.cellWidth = e.x;
+        a.sizes.cellHeight = e.y;
+        break;
+    case TerminalEvent::Kind::ModeReport:
+        if (e.x == 1016) a.pixelMouse = e.y == 1 || e.y == 3;
+        break;
+    default:
+        a.early.push_back(e);
+        break;
+    }
+}
+
+// Reads the answers until the device attributes arrive, or for kAnswerMs at most.
+Answers readAnswers(int fd, TerminalInputDecoder& decoder) {
+    Answers a;
+    std::vector<TerminalEvent> events;
+    int64_t deadline = nowMs() + kAnswerMs;
+    while (!a.answered && nowMs() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(deadline - nowMs()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        uint8_t buffer[1024];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        events.clear();
+        decoder.feed(buffer, static_cast<size_t>(n), events);
+        for (const TerminalEvent& e : events)
+            take(e, a);
+    }
+    return a;
+}
+
+} // namespace
+
 std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::string& error) {
     int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -409,60 +461,19 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
     }
     std::string queries = graphics == TerminalGraphics::Sixel ? "" : kKittyQuery;
     queries += kQueries;
-    writeAll(fd, queries);
-
-    // Read the answers until the device attributes (always last) arrive; keys typed meanwhile
-    // are kept for the program.
+    writeText(fd, queries);
     TerminalInputDecoder decoder;
-    std::vector<TerminalEvent> events, early;
-    bool answered = false, sixel = false, kitty = false, pixelMouse = false;
-    Geometry sizes;
-    int64_t deadline = nowMs() + kAnswerMs;
-    while (!answered && nowMs() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(deadline - nowMs()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        uint8_t buffer[1024];
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        events.clear();
-        decoder.feed(buffer, static_cast<size_t>(n), events);
-        for (const TerminalEvent& e : events) {
-            switch (e.kind) {
-            case TerminalEvent::Kind::Attributes:
-                answered = true;
-                sixel = e.flag;
-                break;
-            case TerminalEvent::Kind::KittyGraphics:
-                kitty = e.flag;
-                break;
-            case TerminalEvent::Kind::TextAreaPixels:
-                sizes.areaWidth = e.x;
-                sizes.areaHeight = e.y;
-                break;
-            case TerminalEvent::Kind::CellPixels:
-                sizes.cellWidth = e.x;
-                sizes.cellHeight = e.y;
-                break;
-            case TerminalEvent::Kind::ModeReport:
-                if (e.x == 1016) pixelMouse = e.y == 1 || e.y == 3;
-                break;
-            default:
-                early.push_back(e);
-                break;
-            }
-        }
-    }
+    Answers answers = readAnswers(fd, decoder);
+    bool kitty = answers.kitty;
     if (graphics == TerminalGraphics::Sixel) {
         kitty = false;
     } else if (graphics == TerminalGraphics::Kitty) {
         kitty = true;
-    } else if (!kitty && !sixel) {
-        error = answered ? "this terminal shows no graphics (it offers neither sixel nor the kitty "
-                           "graphics protocol)"
-                         : "this terminal did not answer (it shows no sixel or kitty graphics)";
+    } else if (!kitty && !answers.sixel) {
+        error = answers.answered ? "this terminal shows no graphics (it offers neither sixel nor "
+                                   "the kitty graphics protocol)"
+                                 : "this terminal did not answer (it shows no sixel or kitty "
+                                   "graphics)";
         error +=
             std::string("; run 'orb ") + kSnapshotHint + "' to write the screen to a PNG instead";
         guard.reset(); // the terminal as it was
@@ -470,9 +481,10 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
         return nullptr;
     }
     guard->setLeave(kLeave);
-    writeAll(fd, kEnter);
-    return std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty, pixelMouse, sizes,
-                                             std::move(decoder), std::move(early));
+    writeText(fd, kEnter);
+    return std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty, answers.pixelMouse,
+                                             answers.sizes, std::move(decoder),
+                                             std::move(answers.early));
 }
 
 } // namespace orb

@@ -82,46 +82,47 @@ struct Csi {
     }
 };
 
-void csiEvent(const Csi& c, std::vector<TerminalEvent>& out) {
-    if (c.prefix == '<' && (c.final == 'M' || c.final == 'm') && c.params.size() >= 3) {
-        int code = c.param(0, 0);
-        if (code & 64) return; // the wheel
-        TerminalEvent e;
-        e.kind = TerminalEvent::Kind::Mouse;
-        e.button = code & 3;
-        e.motion = (code & 32) != 0;
-        e.press = c.final == 'M';
-        e.x = c.param(1, 1);
-        e.y = c.param(2, 1);
-        out.push_back(e);
-        return;
-    }
+// An SGR mouse report: ESC [ < code ; x ; y M (pressed) or m (released). The wheel is dropped.
+void sgrMouseEvent(const Csi& c, std::vector<TerminalEvent>& out) {
+    int code = c.param(0, 0);
+    if (code & 64) return; // the wheel
+    TerminalEvent e;
+    e.kind = TerminalEvent::Kind::Mouse;
+    e.button = code & 3;
+    e.motion = (code & 32) != 0;
+    e.press = c.final == 'M';
+    e.x = c.param(1, 1);
+    e.y = c.param(2, 1);
+    out.push_back(e);
+}
+
+// The terminal's answers to our queries: device attributes, a mode's state, a size in pixels.
+// False when `c` is none of them.
+bool answerEvent(const Csi& c, std::vector<TerminalEvent>& out) {
+    TerminalEvent e;
     if (c.prefix == '?' && c.final == 'c') {
-        TerminalEvent e;
         e.kind = TerminalEvent::Kind::Attributes;
         for (size_t i = 1; i < c.params.size(); ++i)
             if (c.params[i] == 4) e.flag = true;
-        out.push_back(e);
-        return;
-    }
-    if (c.prefix == '?' && c.intermediate == '$' && c.final == 'y') {
-        TerminalEvent e;
+    } else if (c.prefix == '?' && c.intermediate == '$' && c.final == 'y') {
         e.kind = TerminalEvent::Kind::ModeReport;
         e.x = c.param(0, 0);
         e.y = c.param(1, 0);
-        out.push_back(e);
-        return;
-    }
-    if (c.prefix != 0 || c.intermediate != 0) return;
-    if (c.final == 't' && c.params.size() >= 3 && (c.params[0] == 4 || c.params[0] == 6)) {
-        TerminalEvent e;
+    } else if (c.prefix == 0 && c.intermediate == 0 && c.final == 't' && c.params.size() >= 3 &&
+               (c.params[0] == 4 || c.params[0] == 6)) {
         e.kind = c.params[0] == 4 ? TerminalEvent::Kind::TextAreaPixels
                                   : TerminalEvent::Kind::CellPixels;
         e.y = c.param(1, 0);
         e.x = c.param(2, 0);
-        out.push_back(e);
-        return;
+    } else {
+        return false;
     }
+    out.push_back(e);
+    return true;
+}
+
+// A key in xterm's forms: a letter final (cursor keys, Home, End, F1-F4) or a number and ~.
+void keyEventOf(const Csi& c, std::vector<TerminalEvent>& out) {
     int modifier = c.param(1, 1);
     switch (c.final) {
     case 'A':
@@ -162,126 +163,152 @@ void csiEvent(const Csi& c, std::vector<TerminalEvent>& out) {
         if (t.first == number) return namedKey(out, t.second, modifier);
 }
 
-// Parses one item at s[i]; returns the bytes it takes, or 0 when it is not complete yet.
-size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
+void csiEvent(const Csi& c, std::vector<TerminalEvent>& out) {
+    if (c.prefix == '<' && (c.final == 'M' || c.final == 'm') && c.params.size() >= 3)
+        return sgrMouseEvent(c, out);
+    if (answerEvent(c, out)) return;
+    if (c.prefix == 0 && c.intermediate == 0) keyEventOf(c, out);
+}
+
+// The parsers below read one item from s[i] on; each returns the bytes it takes, or 0 when the
+// item is not complete yet.
+
+// ESC [ M and three bytes: a mouse report without SGR coordinates.
+size_t parseLegacyMouse(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
+    if (i + 5 >= s.size()) return 0;
+    auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    TerminalEvent e;
+    e.kind = TerminalEvent::Kind::Mouse;
+    int code = at(i + 3) - 32;
+    e.x = at(i + 4) - 32;
+    e.y = at(i + 5) - 32;
+    if (!(code & 64) && e.x > 0 && e.y > 0) {
+        e.motion = (code & 32) != 0;
+        e.button = code & 3;
+        e.press = e.button != 3;
+        out.push_back(e);
+    }
+    return 6;
+}
+
+// ESC [ (prefix) parameters (intermediate) final: a control sequence.
+size_t parseCsi(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
     const size_t n = s.size();
     auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    uint8_t b = at(i);
+    if (i + 2 < n && at(i + 2) == 'M') return parseLegacyMouse(s, i, out);
+    // ESC [ [ A..E: the function keys of the Linux console.
+    if (i + 2 < n && at(i + 2) == '[') {
+        if (i + 3 >= n) return 0;
+        uint8_t f = at(i + 3);
+        if (f >= 'A' && f <= 'E')
+            namedKey(out, static_cast<NamedKey>(static_cast<int>(F1) + (f - 'A')), 1);
+        return 4;
+    }
+    Csi c;
+    size_t k = i + 2;
+    if (k < n && (at(k) == '?' || at(k) == '<' || at(k) == '>' || at(k) == '=')) {
+        c.prefix = static_cast<char>(at(k));
+        ++k;
+    }
+    int value = -1;
+    for (; k < n; ++k) {
+        if (k - i > kLongestSequence) return k - i; // not a sequence of ours: dropped
+        uint8_t p = at(k);
+        if (p >= '0' && p <= '9') {
+            value = value < 0 ? 0 : value;
+            if (value < kLargestParameter) value = value * 10 + (p - '0');
+        } else if (p == ';' || p == ':') {
+            if (c.params.size() < 16) c.params.push_back(value);
+            value = -1;
+        } else if (p >= 0x20 && p <= 0x2F) {
+            c.intermediate = static_cast<char>(p);
+        } else if (p >= 0x40 && p <= 0x7E) {
+            if (c.params.size() < 16 && (value >= 0 || !c.params.empty()))
+                c.params.push_back(value);
+            c.final = static_cast<char>(p);
+            csiEvent(c, out);
+            return k + 1 - i;
+        } else if (p >= 0x3C && p <= 0x3F) {
+            // a private marker in the middle: not ours, but still part of the sequence
+        } else {
+            return k - i; // a control byte breaks the sequence off; it is read anew
+        }
+    }
+    return 0;
+}
+
+// ESC O (SS3): the cursor and F1-F4 keys in xterm's forms, with an optional modifier digit.
+size_t parseSs3(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
+    const size_t n = s.size();
+    auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    size_t k = i + 2;
+    int modifier = 1;
+    while (k < n && at(k) >= '0' && at(k) <= '9' && k < i + 4)
+        modifier = at(k++) - '0';
+    if (k >= n) return 0;
+    Csi c;
+    c.final = static_cast<char>(at(k));
+    c.params = {1, modifier};
+    switch (c.final) {
+    case 'M':
+        keyEvent(out, keyCodes(KeypadEnter).plain);
+        break;
+    case 'R':
+        namedKey(out, F3, modifier);
+        break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+    case 'P':
+    case 'Q':
+    case 'S':
+        csiEvent(c, out);
+        break;
+    default:
+        break;
+    }
+    return k + 1 - i;
+}
+
+// ESC _ (APC), ESC P (DCS) or ESC ] (OSC): a string up to ST (ESC \) or, for OSC, BEL. The kitty
+// graphics answer comes as APC.
+size_t parseString(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
+    const size_t n = s.size();
+    auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t kind = at(i + 1);
+    for (size_t k = i + 2; k < n; ++k) {
+        if (at(k) == 0x07 && kind == ']') return k + 1 - i;
+        if (at(k) == kEsc && k + 1 < n) {
+            if (at(k + 1) != '\\') return k - i; // broken off by another sequence
+            if (kind == '_' && i + 2 < n && at(i + 2) == 'G') {
+                TerminalEvent e;
+                e.kind = TerminalEvent::Kind::KittyGraphics;
+                size_t semicolon = s.find(';', i + 2);
+                e.flag = semicolon < k && s.compare(semicolon + 1, 2, "OK") == 0;
+                out.push_back(e);
+            }
+            return k + 2 - i;
+        }
+    }
+    if (n - i > kLongestString) return n - i; // not an answer of ours: dropped
+    return 0;
+}
+
+// One item at s[i]: a typed byte, or a sequence that begins with Esc.
+size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
+    uint8_t b = static_cast<uint8_t>(s[i]);
     if (b != kEsc) {
         if (std::optional<uint16_t> key = plainByte(b)) keyEvent(out, *key);
         return 1;
     }
-    if (i + 1 >= n) return 0;
-    uint8_t second = at(i + 1);
-    if (second == '[') {
-        // ESC [ M and three bytes: a mouse report without SGR coordinates.
-        if (i + 2 < n && at(i + 2) == 'M') {
-            if (i + 5 >= n) return 0;
-            TerminalEvent e;
-            e.kind = TerminalEvent::Kind::Mouse;
-            int code = at(i + 3) - 32;
-            e.x = at(i + 4) - 32;
-            e.y = at(i + 5) - 32;
-            if (!(code & 64) && e.x > 0 && e.y > 0) {
-                e.motion = (code & 32) != 0;
-                e.button = code & 3;
-                e.press = e.button != 3;
-                out.push_back(e);
-            }
-            return 6;
-        }
-        // ESC [ [ A..E: the function keys of the Linux console.
-        if (i + 2 < n && at(i + 2) == '[') {
-            if (i + 3 >= n) return 0;
-            uint8_t f = at(i + 3);
-            if (f >= 'A' && f <= 'E')
-                namedKey(out, static_cast<NamedKey>(static_cast<int>(F1) + (f - 'A')), 1);
-            return 4;
-        }
-        Csi c;
-        size_t k = i + 2;
-        if (k < n && (at(k) == '?' || at(k) == '<' || at(k) == '>' || at(k) == '=')) {
-            c.prefix = static_cast<char>(at(k));
-            ++k;
-        }
-        int value = -1;
-        for (; k < n; ++k) {
-            if (k - i > kLongestSequence) return k - i; // not a sequence of ours: dropped
-            uint8_t p = at(k);
-            if (p >= '0' && p <= '9') {
-                value = value < 0 ? 0 : value;
-                if (value < kLargestParameter) value = value * 10 + (p - '0');
-            } else if (p == ';' || p == ':') {
-                if (c.params.size() < 16) c.params.push_back(value);
-                value = -1;
-            } else if (p >= 0x20 && p <= 0x2F) {
-                c.intermediate = static_cast<char>(p);
-            } else if (p >= 0x40 && p <= 0x7E) {
-                if (c.params.size() < 16 && (value >= 0 || !c.params.empty()))
-                    c.params.push_back(value);
-                c.final = static_cast<char>(p);
-                csiEvent(c, out);
-                return k + 1 - i;
-            } else if (p >= 0x3C && p <= 0x3F) {
-                // a private marker in the middle: not ours, but still part of the sequence
-            } else {
-                return k - i; // a control byte breaks the sequence off; it is read anew
-            }
-        }
-        return 0;
-    }
-    if (second == 'O') {
-        // SS3: the cursor and F1-F4 keys in xterm's forms, with an optional modifier digit.
-        size_t k = i + 2;
-        int modifier = 1;
-        while (k < n && at(k) >= '0' && at(k) <= '9' && k < i + 4)
-            modifier = at(k++) - '0';
-        if (k >= n) return 0;
-        Csi c;
-        c.final = static_cast<char>(at(k));
-        c.params = {1, modifier};
-        switch (c.final) {
-        case 'M':
-            keyEvent(out, keyCodes(KeypadEnter).plain);
-            break;
-        case 'R':
-            namedKey(out, F3, modifier);
-            break;
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'H':
-        case 'F':
-        case 'P':
-        case 'Q':
-        case 'S':
-            csiEvent(c, out);
-            break;
-        default:
-            break;
-        }
-        return k + 1 - i;
-    }
-    if (second == '_' || second == 'P' || second == ']') {
-        // A string up to ST (ESC \) or, for OSC, BEL. The kitty graphics answer comes as APC.
-        for (size_t k = i + 2; k < n; ++k) {
-            if (at(k) == 0x07 && second == ']') return k + 1 - i;
-            if (at(k) == kEsc && k + 1 < n) {
-                if (at(k + 1) != '\\') return k - i; // broken off by another sequence
-                if (second == '_' && i + 2 < n && at(i + 2) == 'G') {
-                    TerminalEvent e;
-                    e.kind = TerminalEvent::Kind::KittyGraphics;
-                    size_t semicolon = s.find(';', i + 2);
-                    e.flag = semicolon < k && s.compare(semicolon + 1, 2, "OK") == 0;
-                    out.push_back(e);
-                }
-                return k + 2 - i;
-            }
-        }
-        if (n - i > kLongestString) return n - i; // not an answer of ours: dropped
-        return 0;
-    }
+    if (i + 1 >= s.size()) return 0;
+    uint8_t second = static_cast<uint8_t>(s[i + 1]);
+    if (second == '[') return parseCsi(s, i, out);
+    if (second == 'O') return parseSs3(s, i, out);
+    if (second == '_' || second == 'P' || second == ']') return parseString(s, i, out);
     if (second == kEsc) {
         keyEvent(out, keyCodes(Esc).plain); // and the next Esc starts anew
         return 1;

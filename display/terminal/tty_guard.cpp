@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "os/write_all.h"
+
 namespace orb {
 
 namespace {
@@ -38,21 +40,11 @@ bool gOpen = false;
 struct sigaction gOld[kSignalSlots];
 bool gInstalled[kSignalSlots];
 
-void writeAllSafe(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
 // Async-signal-safe: a write and tcsetattr only.
 void restoreTerminal() {
     if (!gActive) return;
     gActive = 0;
-    writeAllSafe(gFd, gLeave, static_cast<size_t>(gLeaveLength));
+    writeAll(gFd, gLeave, static_cast<size_t>(gLeaveLength));
     tcsetattr(gFd, TCSANOW, &gSaved);
 }
 
@@ -123,7 +115,7 @@ std::unique_ptr<TtyGuard> TtyGuard::open(int fd, std::string& error) {
 TtyGuard::~TtyGuard() {
     if (gActive) {
         gActive = 0;
-        writeAllSafe(gFd, gLeave, static_cast<size_t>(gLeaveLength));
+        writeAll(gFd, gLeave, static_cast<size_t>(gLeaveLength));
         tcsetattr(gFd, TCSADRAIN, &gSaved);
     }
     forEachEndingSignal([](int sig) {

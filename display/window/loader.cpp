@@ -4,17 +4,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "display/display.h"
+#include "display/window/loader.h"
+#include "os/paths.h"
 
 namespace orb {
 
 namespace {
 
 std::string executableDirectory() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    std::string exe(path, static_cast<size_t>(n));
+    std::string exe = executablePath();
     size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "." : exe.substr(0, slash);
 }

@@ -27,19 +27,19 @@ namespace {
 // which can only be set once SDL has opened the connection: while the window is being opened,
 // a loss jumps back out of SDL instead (Xlib would end the process once this handler returns),
 // and SDL, left as the loss found it, is never called again.
-bool xConnectionLost = false;
-bool exitHandled = false; // the connection's own exit handler is in place
-volatile bool opening = false;
-pthread_t openingThread;
-jmp_buf openingLost;
+bool gXConnectionLost = false;
+bool gExitHandled = false; // the connection's own exit handler is in place
+volatile bool gOpening = false;
+pthread_t gOpeningThread;
+jmp_buf gOpeningLost;
 
 int onXIOError(::Display*) {
-    xConnectionLost = true;
-    if (opening && pthread_equal(pthread_self(), openingThread)) {
-        opening = false;
-        longjmp(openingLost, 1);
+    gXConnectionLost = true;
+    if (gOpening && pthread_equal(pthread_self(), gOpeningThread)) {
+        gOpening = false;
+        longjmp(gOpeningLost, 1);
     }
-    if (!exitHandled) {
+    if (!gExitHandled) {
         // Another thread of SDL's lost it: Xlib ends the process now; say why, in our words.
         static const char kLine[] = "orb: the display went away\n";
         ssize_t ignored = write(STDERR_FILENO, kLine, sizeof kLine - 1);
@@ -49,7 +49,7 @@ int onXIOError(::Display*) {
 }
 
 void onXIOExit(::Display*, void*) {
-    xConnectionLost = true;
+    gXConnectionLost = true;
 }
 
 // A request on a window that another client destroyed fails; the window's end is reported from
@@ -109,7 +109,7 @@ class SdlDisplay : public Display {
 
     ~SdlDisplay() override {
         // A dead connection is left alone: closing it would only report the loss again.
-        if (xConnectionLost) {
+        if (gXConnectionLost) {
             (void)xFrame_.release(); // its graphics context went with the connection
             return;
         }
@@ -126,7 +126,7 @@ class SdlDisplay : public Display {
 
     void present(const Framebuffer& frame, bool pointerVisible, int pointerX,
                  int pointerY) override {
-        if (xConnectionLost || windowGone_) return;
+        if (gXConnectionLost || windowGone_) return;
         if (frame.graphics && !shown_) {
             SDL_ShowWindow(window_); // the window comes up with the first graphics screen
             SDL_RaiseWindow(window_);
@@ -156,11 +156,11 @@ class SdlDisplay : public Display {
         }
         // One look at the connection, then SDL's queue: each SDL_PollEvent would look again.
         SDL_Event event;
-        if (!xConnectionLost) SDL_PumpEvents();
-        while (!xConnectionLost &&
+        if (!gXConnectionLost) SDL_PumpEvents();
+        while (!gXConnectionLost &&
                SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             if (!handle(event, input)) break;
-        if (xConnectionLost) {
+        if (gXConnectionLost) {
             input.ended("the display went away", 1);
             return;
         }
@@ -169,12 +169,12 @@ class SdlDisplay : public Display {
 
     // Blocks on the X connection itself, so nothing but input (or a signal) wakes the program.
     void waitForInput(DisplayInput& input, int timeoutMs) override {
-        bool queued = held_ || xConnectionLost ||
+        bool queued = held_ || gXConnectionLost ||
                       SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
         if (!queued && xDisplay_) {
             // Events Xlib already read would not wake poll(): look at its queue first.
             XFlush(xDisplay_);
-            if (XEventsQueued(xDisplay_, QueuedAlready) == 0 && !xConnectionLost) {
+            if (XEventsQueued(xDisplay_, QueuedAlready) == 0 && !gXConnectionLost) {
                 pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
                 // A signal ends it early: the caller looks why. Nothing came: nothing to take
                 // in, and no look at the connection (each costs the system calls of a wake-up).
@@ -188,7 +188,7 @@ class SdlDisplay : public Display {
     }
 
     bool shows(const Framebuffer& frame) const override {
-        return xFrame_ && !xConnectionLost && !windowGone_ && !redraw_ && xFrame_->shows(frame);
+        return xFrame_ && !gXConnectionLost && !windowGone_ && !redraw_ && xFrame_->shows(frame);
     }
 
     bool isWindow() const override { return true; }
@@ -340,15 +340,15 @@ struct Opened {
 // Opens SDL's video and the window. The X connection may be lost anywhere in here: Xlib then
 // jumps back to the setjmp below, so nothing in this function may own a C++ object.
 void openGuarded(const char* title, Opened* out) {
-    if (setjmp(openingLost) != 0) {
+    if (setjmp(gOpeningLost) != 0) {
         out->lost = true;
         return;
     }
-    openingThread = pthread_self();
-    opening = true;
+    gOpeningThread = pthread_self();
+    gOpening = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         out->failure = SDL_GetError();
-        opening = false;
+        gOpening = false;
         return;
     }
     // Without a display SDL falls back to drivers that show nothing; a window nobody can see
@@ -359,7 +359,7 @@ void openGuarded(const char* title, Opened* out) {
         !(asked && SDL_strcmp(asked, driver) == 0)) {
         out->failure = "no display to show a window on";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        opening = false;
+        gOpening = false;
         return;
     }
     int scale = 1;
@@ -384,7 +384,7 @@ void openGuarded(const char* title, Opened* out) {
         out->failure = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        opening = false;
+        gOpening = false;
         return;
     }
     // From here a loss of the connection leaves it dead instead of ending the process.
@@ -392,9 +392,9 @@ void openGuarded(const char* title, Opened* out) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         XSetIOErrorExitHandler(info.info.x11.display, onXIOExit, nullptr);
-        exitHandled = true;
+        gExitHandled = true;
     }
-    opening = false;
+    gOpening = false;
     out->window = window;
     out->frame = frame;
     out->xFrame = xFrame;

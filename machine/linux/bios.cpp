@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include "machine/linux/host_facts.h"
-#include "machine/linux/linux_machine_impl.h"
+#include "machine/linux/machine_impl.h"
 
 namespace orb {
 

@@ -1,7 +1,8 @@
 #include <chrono>
 
+#include "machine/dos_codes.h"
 #include "machine/linux/host_facts.h"
-#include "machine/linux/linux_machine_impl.h"
+#include "machine/linux/machine_impl.h"
 #include "machine/runtime.h"
 
 namespace orb {
@@ -12,10 +13,6 @@ using namespace std::chrono_literals;
 
 // A filesystem (a network mount above all) that does not answer in this time is refused.
 constexpr auto kStatLimit = 1000ms;
-
-constexpr uint64_t kInvalidDrive = 0x0F;
-constexpr uint64_t kInsufficientMemory = 8;
-constexpr uint64_t kRemoteBit = 0x1000;
 
 } // namespace
 
@@ -53,7 +50,7 @@ void LinuxMachine::Impl::dos(Registers& regs) {
             regs.carry = true;
             return;
         }
-        regs.dx = d->remote ? kRemoteBit : 0;
+        regs.dx = d->remote ? kRemoteDrive : 0;
         regs.carry = false;
     } else if (regs.ah() == 0x48) {
         // Nothing is ever allocated: the largest block is the memory still available.

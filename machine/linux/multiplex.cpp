@@ -1,5 +1,5 @@
 #include "machine/linux/host_facts.h"
-#include "machine/linux/linux_machine_impl.h"
+#include "machine/linux/machine_impl.h"
 
 namespace orb {
 

@@ -7,20 +7,15 @@
 #include <map>
 #include <poll.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
+
+#include "os/clock.h"
+#include "os/write_all.h"
 
 namespace orb {
 
 namespace {
-
-uint64_t monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u +
-           static_cast<uint64_t>(now.tv_nsec) / 1'000'000u;
-}
 
 // Children that overran their limit and may still be stuck, by key.
 std::map<std::string, pid_t>& overrunChildren() {
@@ -50,15 +45,7 @@ void closeAllBut(int keep) {
     alignas(std::max_align_t) unsigned char answer[kLargestAnswer];
     if (size <= sizeof answer) {
         work(answer);
-        const unsigned char* p = answer;
-        size_t left = size;
-        while (left > 0) {
-            ssize_t wrote = write(out, p, left);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) break;
-            p += wrote;
-            left -= static_cast<size_t>(wrote);
-        }
+        writeAll(out, answer, size);
     }
     _exit(0);
 }

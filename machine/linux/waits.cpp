@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/linux/linux_machine_impl.h"
+#include "machine/linux/machine_impl.h"
 
 namespace orb {
 
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kFrameNs = 16'666'667;   // about 60 frames a second
 constexpr uint64_t kPumpEveryNs = kFrameNs; // a key poll takes input in at most this often
 constexpr uint64_t kLongestBlockNs = 3'600'000 * kMs; // waiting for a key that may never come
 // Waits that show nothing run at once while the clock is at most this far ahead of real time;
@@ -180,7 +179,7 @@ void LinuxMachine::holdFrame(unsigned ms) {
     // Waits as the program's own waits do (the frame is shown first), but a release of the
     // button that led here, or pointer motion, does not cut the hold short; a key does.
     uint64_t until = nowMs() + ms;
-    while (keyBuffer().empty() && nowMs() < until)
+    while (!keyPending() && nowMs() < until)
         wait(until - nowMs());
 }
 

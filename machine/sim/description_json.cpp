@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
@@ -9,9 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "machine/quit_signals.h"
+#include "machine/dos_codes.h"
 #include "machine/sim/description.h"
 #include "machine/sim/key_names.h"
+#include "os/quit_signals.h"
 #include "output/printable_text.h"
 
 namespace orb {
@@ -71,20 +74,13 @@ uint64_t number(const json& value, const std::string& where, uint64_t max) {
     } else if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        std::string digits = hex ? text.substr(2) : text;
-        int base = hex ? 16 : 10;
-        if (digits.empty() || digits.size() > 16)
+        std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
+        // Digits only: from_chars takes no space, sign or second prefix into an unsigned number,
+        // and sixteen digits of either base fit 64 bits.
+        const char* end = digits.data() + digits.size();
+        auto parsed = std::from_chars(digits.data(), end, result, hex ? 16 : 10);
+        if (digits.empty() || digits.size() > 16 || parsed.ec != std::errc() || parsed.ptr != end)
             fault(where, "expected a number, got \"" + text + "\"");
-        for (char c : digits) {
-            int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : hex && std::isxdigit(static_cast<unsigned char>(c))
-                        ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                        : -1;
-            if (d < 0) fault(where, "expected a number, got \"" + text + "\"");
-            if (result > (std::numeric_limits<uint64_t>::max() - d) / base)
-                fault(where, "number too large");
-            result = result * base + d;
-        }
     } else {
         fault(where, "expected a number");
     }
@@ -153,8 +149,9 @@ constexpr std::initializer_list<const char*> kMemoryKeys = {
 
 void readMemoryFields(const json& o, const std::string& where, DescribedMemory& m) {
     if (const json* v = find(o, "allocateError")) {
-        uint64_t e = number(*v, member(where, "allocateError"), 8);
-        if (e != 0 && e != 7 && e != 8) fault(member(where, "allocateError"), "expected 0, 7 or 8");
+        uint64_t e = number(*v, member(where, "allocateError"), kInsufficientMemory);
+        if (e != 0 && e != kMemoryBlocksDestroyed && e != kInsufficientMemory)
+            fault(member(where, "allocateError"), "expected 0, 7 or 8");
         m.allocateError = static_cast<int>(e);
     }
     readNumber(o, "largestBlockParagraphs", where, m.largestBlockParagraphs, kWord);
@@ -294,10 +291,11 @@ void readStart(const json& value, const std::string& where, MachineDescription& 
                     &mo, &da, &sep, &h, &mi, &s, &extra) != 7 ||
         (sep != ' ' && sep != 'T'))
         fault(where, "expected a date and time \"YYYY-MM-DD HH:MM:SS\"");
-    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1980 || mo < 1 || mo > 12 || da < 1 || da > kDays[mo - 1] ||
-        (mo == 2 && da == 29 && !leap) || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+    const std::chrono::year_month_day date{std::chrono::year{y},
+                                           std::chrono::month{static_cast<unsigned>(mo)},
+                                           std::chrono::day{static_cast<unsigned>(da)}};
+    if (y < 1980 || mo < 1 || da < 1 || !date.ok() || h > 23 || mi > 59 || s > 59 || h < 0 ||
+        mi < 0 || s < 0)
         fault(where, "no such date and time (from 1980 on)");
     d.year = y;
     d.month = mo;

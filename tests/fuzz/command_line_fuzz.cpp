@@ -6,12 +6,23 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/harness_options.h"
+#include "app/options.h"
 #include "app/program.h"
-#include "machine/sim/sim_machine.h"
+#include "machine/sim/machine.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 using namespace orb;
+
+namespace {
+
+// A described machine that keeps where the console switch was set.
+struct SwitchMachine : SimMachine {
+    SwitchMachine() : SimMachine(MachineDescription{}, {}) {}
+    void setDirectVideo(int on) override { directVideo = on; }
+    int directVideo = -1;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args(1);
@@ -22,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             args.back() += static_cast<char>(data[i]);
     }
     std::string error;
-    std::optional<HarnessOptions> options = parseHarnessOptions(args, error);
+    std::optional<Options> options = parseOptions(args, error);
     if (!options) {
         requireOneLine(error, "orb: ");
         return 0;
@@ -40,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(arg.empty() || arg[0] != '-', "a dash taken as a drive");
 
     // One machine for every run (a new one costs a screen): only its console switch is touched.
-    static SimMachine machine(MachineDescription{}, {});
+    static SwitchMachine machine;
     machine.setDirectVideo(1);
     std::vector<std::string> classic{MachineDescription{}.programPath};
     classic.insert(classic.end(), options->classicArguments.begin(),
@@ -48,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ViewState view;
     readCommandLine(classic, view, machine);
     require(view.scanCounter == 0 || view.scanCounter == 99, "scan counter");
-    require(machine.directVideo() == 0 || machine.directVideo() == 1, "directvideo");
+    require(machine.directVideo == 0 || machine.directVideo == 1, "directvideo");
     return 0;
 }

@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "machine/interrupts.h"
+#include "machine/linux/host_drives.h"
+#include "machine/linux/host_facts.h"
+#include "machine/linux/machine.h"
+#include "os/clock.h"
+
+namespace orb {
+
+// The logical clock falls at most this far behind real time; beyond it the lost time is given up.
+constexpr uint64_t kSlackNs = 100'000'000;
+
+// The state of the Linux machine, shared by the files that serve its parts.
+struct LinuxMachine::Impl : InterruptServices {
+    std::string argv0;
+    std::vector<std::string> args;
+    std::unique_ptr<Display> display;
+    uint64_t startNs = 0;
+
+    // Drive letters: read again at most once a second; a letter once given stays for the run.
+    HostDriveTable table;
+    std::vector<HostDrive> everGiven;
+    uint64_t tableReadNs = 0;
+    bool tableRead = false;
+    void refreshDrives();
+    const HostDrive* drive(int number); // 1 = A
+    std::optional<int> currentDisk;     // set by setdisk
+
+    // /proc/meminfo, read again at most once a second: the memory figures of one drawing (and of
+    // start-up) come from one reading.
+    std::string memInfo;
+    uint64_t memInfoReadNs = 0;
+    bool memInfoRead = false;
+    MemoryFigures memory(); // /proc/meminfo, read at most once a second, held to its sense
+    int currentDrive();     // 0 = A: setdisk's, else the working directory's
+
+    // The interrupt services, a file each: dos.cpp, bios.cpp, multiplex.cpp.
+    void equipment(Registers& regs) override;
+    void baseMemory(Registers& regs) override;
+    void diskette(Registers& regs) override;
+    void dos(Registers& regs) override;
+    void multiplex(Registers& regs) override;
+
+    uint8_t cmosIndex = 0;
+
+    // The coprocessor's words right after the program initialised it (the probe's view).
+    bool fpuInitialised = false;
+    uint16_t fpuStatusAfterInit = 0, fpuControlAfterInit = 0;
+    uint32_t emulatedFlags = 0x0002; // architectures without x86 flags
+    std::optional<uint64_t> clockHz;
+
+    // The logical clock, in ns since startNs: the nominal waits added up. Waits that can show
+    // nothing run ahead of real time; the machine blocks before it shows a frame, until real
+    // time has reached the time the frame was drawn at. It falls at most kSlackNs behind real
+    // time (then it gives up the lost time) and never steps back: a key or a button that comes
+    // while it is ahead moves the start of real time on by the lead instead, so that the
+    // reaction is shown at once.
+    RealClock realClock;
+    RealClock wallClock;
+    uint64_t logicalNs = 0;
+    uint64_t realShiftNs = 0; // the leads given up so
+    uint64_t realNs() const {
+        return (realClock ? realClock() : monotonicNs() - startNs) + realShiftNs;
+    }
+    // The same to within a clock tick (a few ms, never ahead), for the decisions between blocks:
+    // it costs a fraction of a full reading, and the idle cycle asks a thousand times a second.
+    uint64_t roughRealNs() const {
+        if (realClock) return realClock() + realShiftNs;
+        uint64_t now = coarseMonotonicNs();
+        return (now > startNs ? now - startNs : 0) + realShiftNs;
+    }
+    // The calendar time in ns since the epoch, to within the same tick as roughRealNs.
+    timespec wall() const; // the calendar time: the wall clock, or the tests' own
+    uint64_t logicalNow() const;
+    uint64_t logicalAt(uint64_t real) const; // the logical time when real time is `real`
+
+    // The window: a changed frame is presented when real time reaches the logical time it was
+    // drawn at, at most about 60 times a second.
+    uint64_t lastPumpNs = 0; // real time
+    bool pumped = false;
+    std::optional<uint64_t> lastPresentNs; // logical time of the last frame presented
+    uint64_t presentedGeneration = 0;
+    bool presentedPointer = false, presentedOnce = false;
+    bool woken = false;  // a key or a button came in the last take of input
+    bool closed = false; // the window was closed, or the display ended (with a message)
+    std::string endMessage;
+    int endStatus = 0;
+    bool frameChanged(Machine& machine) const;
+    // The frame changed only in calls that left every pixel as shown (a time line drawn again
+    // with the same second): taken as presented, with no block.
+    bool showsAlready(Machine& machine);
+    void present(Machine& machine, uint64_t drawnAt);
+};
+
+} // namespace orb
