@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "os/paths.h"
 #include "os/quit_signals.h"
 #include "os/write_all.h"
 #include "output/png.h"
@@ -56,11 +56,8 @@ std::string newFileName(std::string path) {
     }
     size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char* real = realpath(directoryOf(path).c_str(), nullptr);
-    if (!real) return path;
-    std::string out = std::string(real) + "/" + name;
-    free(real);
-    return out;
+    std::string directory = realPath(directoryOf(path));
+    return directory.empty() ? path : directory + "/" + name;
 }
 
 std::string traceName(const std::string& path) {
