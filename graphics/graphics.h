@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
+#include "graphics/text_cache.h"
 #include "output/tracer.h"
 
 namespace orb {
@@ -134,6 +135,8 @@ class Graphics {
     int curX_ = 0, curY_ = 0;
     int font_ = bgi::DEFAULT_FONT, direction_ = bgi::HORIZ_DIR, charSize_ = 1;
     int multX_ = 1, divX_ = 1, multY_ = 1, divY_ = 1;
+    TextCache texts_;
+    void drawText(int x, int y, std::string_view text);
     // Drawing helpers live in the implementation files.
     friend struct Raster;
 };

@@ -42,7 +42,11 @@ void Raster::span(int y, int64_t x0, int64_t x1, uint8_t c) {
     if (y < 0 || y >= height || x1 < 0 || x0 >= width) return;
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, width - 1);
-    std::memset(pixels + static_cast<size_t>(y) * width + x0, c, static_cast<size_t>(x1 - x0 + 1));
+    const size_t first = static_cast<size_t>(y) * width + static_cast<size_t>(x0);
+    std::memset(pixels + first, c, static_cast<size_t>(x1 - x0 + 1));
+    if (capture)
+        for (size_t at = first; at <= first + static_cast<size_t>(x1 - x0); ++at)
+            capture->push_back(static_cast<uint32_t>(at));
     touch(y);
 }
 
@@ -146,7 +150,7 @@ void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
         const int64_t ma = w.ma0 + w.sMa * i, mi = w.mi0 + w.sMi * k;
         if (mi >= 0 && mi < w.limMi && ma >= 0 && ma < w.limMa) {
             const int64_t x = w.xMajor ? ma : mi, y = w.xMajor ? mi : ma;
-            pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = c;
+            set(static_cast<size_t>(y) * width + static_cast<size_t>(x), c);
             touch(static_cast<int>(y));
         }
         err += 2 * w.dMi;

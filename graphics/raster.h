@@ -1,6 +1,7 @@
 #pragma once
 // The surface's drawing helpers: direct writes into the framebuffer, clipped to the screen.
 #include <cstdint>
+#include <vector>
 
 #include "graphics/graphics.h"
 
@@ -25,7 +26,7 @@ struct Raster {
     void span(int y, int64_t x0, int64_t x1, uint8_t c);
     void plot(int64_t x, int64_t y, uint8_t c) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
-        pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = c;
+        set(static_cast<size_t>(y) * width + static_cast<size_t>(x), c);
         touch(static_cast<int>(y));
     }
     // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn. Any coordinates: the part on
@@ -41,6 +42,13 @@ struct Raster {
     const uint8_t* pattern;
     bool touched = false;
     int top = 0, bottom = 0; // the rows written, [top, bottom), once touched
+    // While a text is drawn to be kept, the offset of every pixel that plot, line and span set.
+    std::vector<uint32_t>* capture = nullptr;
+
+    void set(size_t at, uint8_t c) {
+        pixels[at] = c;
+        if (capture) capture->push_back(static_cast<uint32_t>(at));
+    }
 
     void touch(int y) {
         if (!touched) {

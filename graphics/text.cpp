@@ -223,21 +223,45 @@ void Graphics::setusercharsize(int multx, int divx, int multy, int divy) {
     divY_ = divy;
 }
 
+// Draws the text in the current style and colour, from the pixels kept when the same text was
+// drawn at the same place lately.
+void Graphics::drawText(int x, int y, std::string_view text) {
+    const TextStyle st{font_, direction_, charSize_, multX_, divX_, multY_, divY_};
+    Raster r(*this);
+    TextKey key{st.font, st.direction,  st.size,        st.multX,
+                st.divX, st.multY,      st.divY,        x,
+                y,       screen_.width, screen_.height, std::string(text)};
+    if (const TextPixels* kept = texts_.find(key)) {
+        for (uint32_t at : kept->at)
+            r.pixels[at] = r.colour;
+        if (!kept->at.empty()) {
+            r.touch(kept->top);
+            r.touch(kept->bottom - 1);
+        }
+        return;
+    }
+    TextPixels drawn;
+    r.capture = &drawn.at;
+    orb::drawText(r, st, x, y, text);
+    r.capture = nullptr;
+    if (r.touched) {
+        drawn.top = r.top;
+        drawn.bottom = r.bottom;
+    }
+    texts_.keep(std::move(key), std::move(drawn));
+}
+
 void Graphics::outtext(std::string_view text) {
     if (tracer_.on()) tracer_.write("outtext " + quoted(text));
-    const TextStyle st{font_, direction_, charSize_, multX_, divX_, multY_, divY_};
-    if (open_) {
-        Raster r(*this);
-        drawText(r, st, curX_, curY_, text);
-    }
-    if (direction_ == HORIZ_DIR) curX_ += widthOf(st, text);
+    if (open_) drawText(curX_, curY_, text);
+    if (direction_ == HORIZ_DIR)
+        curX_ +=
+            widthOf(TextStyle{font_, direction_, charSize_, multX_, divX_, multY_, divY_}, text);
 }
 
 void Graphics::outtextxy(int x, int y, std::string_view text) {
     if (tracer_.on()) tracer_.write(callLine("outtextxy", {x, y}) + " " + quoted(text));
-    if (!open_) return;
-    Raster r(*this);
-    drawText(r, TextStyle{font_, direction_, charSize_, multX_, divX_, multY_, divY_}, x, y, text);
+    if (open_) drawText(x, y, text);
 }
 
 int Graphics::textwidth(std::string_view text) const {

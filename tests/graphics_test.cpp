@@ -923,6 +923,54 @@ TEST(GraphicsText, StrokedTextBoxHasItsTopLeftAtThePosition) {
     EXPECT_NEAR(t.ink().right, b.right, 1);
 }
 
+// Texts drawn lately are set from the pixels they set before: whatever the colour, the place, the
+// screen's edges and the texts drawn between, a text drawn again is the text drawn anew.
+TEST(GraphicsText, ATextDrawnAgainIsTheTextDrawnAnew) {
+    struct Step {
+        const char* name;
+        int font, direction, size, colour, x, y;
+        std::string text;
+    };
+    std::vector<Step> steps = {
+        {"the time", TRIPLEX_FONT, HORIZ_DIR, 2, 14, 10, 420, "12:34:56"},
+        {"the time in another colour", TRIPLEX_FONT, HORIZ_DIR, 2, 15, 10, 420, "12:34:56"},
+        {"the time a pixel on", TRIPLEX_FONT, HORIZ_DIR, 2, 15, 11, 420, "12:34:56"},
+        {"the time in another size", TRIPLEX_FONT, HORIZ_DIR, 3, 15, 10, 420, "12:34:56"},
+        {"vertical, off the right edge", SMALL_FONT, VERT_DIR, 6, 10, 630, 100, "Free"},
+        {"bitmap, off the bottom left", DEFAULT_FONT, HORIZ_DIR, 2, 12, -4, 474, "ABC"},
+        {"wholly off the screen", TRIPLEX_FONT, HORIZ_DIR, 4, 9, 700, 10, "XY"},
+    };
+    // Hundreds of other texts in between, then the first ones again.
+    for (int i = 0; i < 400; ++i)
+        steps.push_back(
+            {"another", TRIPLEX_FONT, HORIZ_DIR, 4, 7, i % 500, i % 400, std::to_string(i * 7919)});
+    for (int i = 0; i < 7; ++i)
+        steps.push_back(steps[static_cast<size_t>(i)]);
+
+    Screen kept;
+    size_t inked = 0;
+    for (const Step& step : steps) {
+        Screen fresh;
+        for (Screen* s : {&kept, &fresh}) {
+            s->clear();
+            s->gfx.screen().markPresented();
+            s->gfx.settextstyle(step.font, step.direction, step.size);
+            s->gfx.setcolor(step.colour);
+        }
+        const uint64_t before = kept.gfx.screen().generation;
+        kept.gfx.outtextxy(step.x, step.y, step.text);
+        fresh.gfx.outtextxy(step.x, step.y, step.text);
+        const Framebuffer &a = kept.gfx.screen(), &b = fresh.gfx.screen();
+        ASSERT_TRUE(a.pixels == b.pixels) << step.name << " " << step.text;
+        ASSERT_EQ(a.changedTop, b.changedTop) << step.name;
+        ASSERT_EQ(a.changedBottom, b.changedBottom) << step.name;
+        ASSERT_EQ(a.generation != before, a.changedTop < a.changedBottom) << step.name;
+        inked += a.changedTop < a.changedBottom;
+    }
+    // The comparisons saw text, not two empty screens.
+    EXPECT_GT(inked, steps.size() / 2);
+}
+
 // ---------------------------------------------------------------- trace and frame changes
 
 TEST(GraphicsTrace, EveryCallIsRecordedWithItsArgumentsAsPassed) {

@@ -120,14 +120,21 @@ int64_t LinuxMachine::time() {
     return movedCalendarSecond(wall.tv_sec, wall.tv_nsec, lead);
 }
 
-timespec LinuxMachine::Impl::wall() const {
+void LinuxMachine::Impl::readRoughClocks() const {
+    roughAsks = 0;
+    if (realClock) {
+        roughReal = realClock();
+    } else {
+        uint64_t now = coarseMonotonicNs();
+        roughReal = now > startNs ? now - startNs : 0;
+    }
     if (wallClock) {
         uint64_t ns = wallClock();
-        return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        roughWall = {static_cast<time_t>(ns / 1'000'000'000),
+                     static_cast<long>(ns % 1'000'000'000)};
+    } else {
+        clock_gettime(CLOCK_REALTIME_COARSE, &roughWall);
     }
-    timespec wall{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &wall);
-    return wall;
 }
 
 LocalTime LinuxMachine::localtime(int64_t seconds) {

@@ -67,15 +67,32 @@ struct LinuxMachine::Impl : InterruptServices {
     uint64_t realNs() const {
         return (realClock ? realClock() : monotonicNs() - startNs) + realShiftNs;
     }
-    // The same to within a clock tick (a few ms, never ahead), for the decisions between blocks:
-    // it costs a fraction of a full reading, and the idle cycle asks a thousand times a second.
-    uint64_t roughRealNs() const {
-        if (realClock) return realClock() + realShiftNs;
-        uint64_t now = coarseMonotonicNs();
-        return (now > startNs ? now - startNs : 0) + realShiftNs;
+    // The same to within a clock tick (a few ms, never ahead), for the decisions between blocks.
+    // The idle cycle asks several times a poll, thousands of times within a millisecond of real
+    // time while its waits run ahead. While the logical clock is ahead of the last reading, the
+    // coarse clocks are read again only every kRoughReuse asks, and after a block, a take of
+    // input or a present (forgetRoughTime): a reading a few microseconds old is as good as a new
+    // one from clocks of a few milliseconds' resolution. A clock that is not ahead is read at
+    // every ask, so that it never falls further behind real time than its slack.
+    static constexpr unsigned kRoughReuse = 16;
+    mutable unsigned roughAsks = kRoughReuse;
+    mutable uint64_t roughReal = 0;
+    mutable timespec roughWall{};
+    void forgetRoughTime() { roughAsks = kRoughReuse; }
+    void readRoughClocks() const;
+    void askRoughClocks() const {
+        if (roughAsks >= kRoughReuse || logicalNs <= roughReal + realShiftNs) readRoughClocks();
+        ++roughAsks;
     }
-    // The calendar time in ns since the epoch, to within the same tick as roughRealNs.
-    timespec wall() const; // the calendar time: the wall clock, or the tests' own
+    uint64_t roughRealNs() const {
+        askRoughClocks();
+        return roughReal + realShiftNs;
+    }
+    // The calendar time, read with roughRealNs: the wall clock, or the tests' own.
+    timespec wall() const {
+        askRoughClocks();
+        return roughWall;
+    }
     uint64_t logicalNow() const;
     uint64_t logicalAt(uint64_t real) const; // the logical time when real time is `real`
 

@@ -91,6 +91,7 @@ void LinuxMachine::Impl::present(Machine& machine, uint64_t drawnAt) {
     const MouseDriver& mouse = machine.mouse();
     bool pointer = mouse.pointerVisible();
     display->present(machine.screen(), pointer, mouse.x, mouse.y);
+    forgetRoughTime();
     machine.screen().markPresented();
     presentedOnce = true;
     presentedGeneration = machine.screen().generation;
@@ -106,6 +107,7 @@ void LinuxMachine::takeInput(int timeout) {
         m.display->waitForInput(input, timeout);
     else
         m.display->pump(input);
+    m.forgetRoughTime();
     if (m.woken) {
         // The reaction to a key or a click is drawn and shown now, not at the logical time. A
         // clock that had run ahead keeps its time (it never steps back): real time is counted
@@ -136,6 +138,7 @@ bool LinuxMachine::blockUntil(uint64_t logicalNs) {
             if (m.woken) return false;
         } else {
             sleepFor(logicalNs - real);
+            m.forgetRoughTime();
         }
     }
 }
@@ -214,6 +217,7 @@ void LinuxMachine::waitForKey() {
             takeInput(timeoutMs(left));
         else
             sleepFor(left);
+        m.forgetRoughTime();
     }
     // The time spent waiting for a key is real time.
     m.logicalNs = std::max(m.logicalNs, std::min(m.realNs(), until));
