@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
+#include <utility>
 #include <vector>
 
+#include "display/changed_columns.h"
 #include "display/window/sdl_input.h"
 
 // Last: Xlib's macros (None, Status, Bool ...) must not meet the program's headers.
@@ -159,11 +161,7 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
         const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * frame.width];
         uint8_t* before = &m.shown.pixels[static_cast<size_t>(y) * columns];
         if (std::memcmp(now, before, static_cast<size_t>(columns)) == 0) continue;
-        int left = 0, right = columns - 1;
-        while (now[left] == before[left])
-            ++left;
-        while (now[right] == before[right])
-            --right;
+        const auto [left, right] = changedColumns(now, before, columns);
         std::memcpy(before, now, static_cast<size_t>(columns));
         // A row close below the band joins it; past the most bands, every row does.
         if (band.empty() || y - band.y1 <= kBandGap || bands >= kMostBands) {

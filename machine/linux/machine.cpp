@@ -114,10 +114,22 @@ int64_t movedCalendarSecond(int64_t wallSeconds, int64_t wallNs, int64_t leadNs)
 
 int64_t LinuxMachine::time() {
     // The calendar follows the logical clock: the wall clock, moved by the clock's lead or lag.
-    uint64_t real = impl_->roughRealNs();
-    int64_t lead = static_cast<int64_t>(impl_->logicalAt(real)) - static_cast<int64_t>(real);
-    timespec wall = impl_->wall();
-    return movedCalendarSecond(wall.tv_sec, wall.tv_nsec, lead);
+    Impl& m = *impl_;
+    uint64_t real = m.roughRealNs();
+    int64_t lead = static_cast<int64_t>(m.logicalAt(real)) - static_cast<int64_t>(real);
+    timespec wall = m.wall();
+    // The idle cycle asks at every poll: the second is worked out again only when the reading
+    // changed or the lead left the span that gives the same second.
+    Impl::Calendar& c = m.calendar;
+    if (c.valid && wall.tv_sec == c.wall.tv_sec && wall.tv_nsec == c.wall.tv_nsec &&
+        lead >= c.leadFrom && lead < c.leadTo)
+        return c.second;
+    constexpr int64_t kSecond = 1'000'000'000;
+    int64_t into = (wall.tv_nsec % kSecond + lead % kSecond) % kSecond; // into the second shown
+    if (into < 0) into += kSecond;
+    c = {true, wall, lead - into, lead - into + kSecond,
+         movedCalendarSecond(wall.tv_sec, wall.tv_nsec, lead)};
+    return c.second;
 }
 
 void LinuxMachine::Impl::readRoughClocks() const {

@@ -94,6 +94,12 @@ struct LinuxMachine::Impl : InterruptServices {
         return roughWall;
     }
     uint64_t logicalNow() const;
+    // The second time() gave last, and the leads that give it with the same wall reading.
+    struct Calendar {
+        bool valid = false;
+        timespec wall{};
+        int64_t leadFrom = 0, leadTo = 0, second = 0;
+    } calendar;
     uint64_t logicalAt(uint64_t real) const; // the logical time when real time is `real`
 
     // The window: a changed frame is presented when real time reaches the logical time it was
