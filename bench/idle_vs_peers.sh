@@ -131,7 +131,9 @@ fi
 # Latency from a key to the next frame: strace's times of reading the KeyPress event (X event
 # type 2) and of the next image written to the connection: a PutImage request (major opcode 72,
 # 'H') or, from a window on SDL's surface, MIT-SHM PutImage (130, minor 3, as Xvfb numbers the
-# extension). Each key 'c' draws the dashboard of C: anew.
+# extension). Each key 'c' draws the dashboard of C: anew. When that leaves every pixel as the
+# window shows it (the same figures, the same second), nothing is sent, and the next frame is the
+# time line's new second, a few hundred ms on: the median is the figure to read.
 "$orb" --quit-after 60000 C >/dev/null 2>&1 &
 orb_pid=$!
 pids+=($orb_pid)

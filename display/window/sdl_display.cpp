@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <poll.h>
@@ -421,6 +422,10 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
     // The frame is small and changes seldom: the window's own surface (shared memory with the X
     // server) shows it without loading GL, its threads or its megabytes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Keys are read as key presses, never as composed text, yet SDL opens Xlib's input method,
+    // which reads the locale's whole compose table (a third of the start-up's work and some
+    // hundred kilobytes kept): an empty one serves as well.
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     chooseVideoDriver();
     // Our handler first, so that Xlib's own (a message and the end of the process) never runs.
     XSetIOErrorHandler(onXIOError);
