@@ -136,7 +136,7 @@ class Graphics {
     int font_ = bgi::DEFAULT_FONT, direction_ = bgi::HORIZ_DIR, charSize_ = 1;
     int multX_ = 1, divX_ = 1, multY_ = 1, divY_ = 1;
     TextCache texts_;
-    void drawText(int x, int y, std::string_view text);
+    void drawKeptText(int x, int y, std::string_view text);
     // Drawing helpers live in the implementation files.
     friend struct Raster;
 };

@@ -225,7 +225,7 @@ void Graphics::setusercharsize(int multx, int divx, int multy, int divy) {
 
 // Draws the text in the current style and colour, from the pixels kept when the same text was
 // drawn at the same place lately.
-void Graphics::drawText(int x, int y, std::string_view text) {
+void Graphics::drawKeptText(int x, int y, std::string_view text) {
     const TextStyle st{font_, direction_, charSize_, multX_, divX_, multY_, divY_};
     Raster r(*this);
     TextKey key{st.font, st.direction,  st.size,        st.multX,
@@ -242,7 +242,7 @@ void Graphics::drawText(int x, int y, std::string_view text) {
     }
     TextPixels drawn;
     r.capture = &drawn.at;
-    orb::drawText(r, st, x, y, text);
+    drawText(r, st, x, y, text);
     r.capture = nullptr;
     if (r.touched) {
         drawn.top = r.top;
@@ -253,7 +253,7 @@ void Graphics::drawText(int x, int y, std::string_view text) {
 
 void Graphics::outtext(std::string_view text) {
     if (tracer_.on()) tracer_.write("outtext " + quoted(text));
-    if (open_) drawText(curX_, curY_, text);
+    if (open_) drawKeptText(curX_, curY_, text);
     if (direction_ == HORIZ_DIR)
         curX_ +=
             widthOf(TextStyle{font_, direction_, charSize_, multX_, divX_, multY_, divY_}, text);
@@ -261,7 +261,7 @@ void Graphics::outtext(std::string_view text) {
 
 void Graphics::outtextxy(int x, int y, std::string_view text) {
     if (tracer_.on()) tracer_.write(callLine("outtextxy", {x, y}) + " " + quoted(text));
-    if (open_) drawText(x, y, text);
+    if (open_) drawKeptText(x, y, text);
 }
 
 int Graphics::textwidth(std::string_view text) const {

@@ -20,7 +20,7 @@ void TextCache::keep(TextKey key, TextPixels pixels) {
             std::min_element(entries_.begin(), entries_.end(),
                              [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
         pixels_ -= oldest->pixels.at.size();
-        *oldest = std::move(entries_.back());
+        if (oldest != entries_.end() - 1) *oldest = std::move(entries_.back());
         entries_.pop_back();
     }
     pixels_ += pixels.at.size();

@@ -6,6 +6,18 @@ fail() {
     failures=$((failures + 1))
 }
 
+# inner_outcome LOG [CASE]: tells the SKIP lines and counts the FAIL lines that a case run in its
+# own namespace wrote to LOG, under the name CASE; status 1 when the case was skipped.
+inner_outcome() {
+    local label=${2:+$2: }
+    if grep -q '^SKIP' "$1"; then
+        grep '^SKIP' "$1" | sed "s/^SKIP: /SKIP: $label/"
+        return 1
+    fi
+    if grep -q '^FAIL' "$1"; then fail "$label$(grep '^FAIL' "$1")"; fi
+    return 0
+}
+
 # finish MESSAGE: ends the script, with status 1 after the count of failed checks, else with
 # MESSAGE and status 0.
 finish() {

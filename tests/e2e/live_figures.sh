@@ -48,11 +48,7 @@ wait $pid
 echo "gone_status=$?"
 INNER
 
-if grep -q '^SKIP' inner.log; then
-    grep '^SKIP' inner.log
-    exit 0
-fi
-grep -q '^FAIL' inner.log && fail "$(grep '^FAIL' inner.log)"
+inner_outcome inner.log || exit 0
 value() { sed -n "s/^$1=//p" inner.log; }
 grep -qx 'status=0' inner.log || fail "the run: $(cat inner.log) $(head -c 300 run.err 2>/dev/null)"
 avail_before=$(value avail_before)

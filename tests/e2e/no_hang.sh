@@ -42,11 +42,7 @@ CASES
 kill -9 $server
 wait
 INNER
-    if grep -q '^SKIP' fuse.log; then
-        grep '^SKIP' fuse.log | sed 's/^SKIP: /SKIP: stopped FUSE server: /'
-        return
-    fi
-    grep -q '^FAIL' fuse.log && fail "stopped FUSE server: $(grep '^FAIL' fuse.log)"
+    inner_outcome fuse.log "stopped FUSE server" || return
     for name in drives json dashboard; do
         grep -Eqx "$name status=0 ms=[0-9]+" fuse.log ||
             fail "stopped FUSE server: $name: $(grep "^$name " fuse.log || cat fuse.log)"

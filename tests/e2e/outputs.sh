@@ -214,11 +214,7 @@ grep -c "getdfree $(( $(printf '%d' "'$letter") - 64 )) .* 65535$" dead.trace | 
 kill -9 $server 2>/dev/null
 wait
 INNER
-    if grep -q '^SKIP' dead.log; then
-        grep '^SKIP' dead.log | sed 's/^SKIP: /SKIP: dead drive: /'
-        return
-    fi
-    grep -q '^FAIL' dead.log && fail "dead drive: $(grep '^FAIL' dead.log)"
+    inner_outcome dead.log "dead drive" || return
     grep -qx 'gone=yes after [0-9]* ms' dead.log || fail "dead drive: $(cat dead.log)"
     grep -qx 'status=0' dead.log || fail "dead drive: $(cat dead.log)"
     grep -Eqx '[0-9]+ exit 0' dead.log || fail "dead drive: the trace does not end with exit 0"
