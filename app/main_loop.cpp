@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
 #include <bitset>
 #include <climits>
 #include <cstdint>
@@ -83,16 +84,33 @@ void eraseTimeBand(Graphics& gfx, const ViewState& view) {
 // No second drawn yet: the next look at the clock draws it.
 constexpr int64_t kNoSecond = INT64_MIN;
 
+// Out of line: the check below runs at every poll, the drawing once a second.
+[[gnu::noinline]] void drawNewSecond(Program& program, int64_t now) {
+    eraseTimeBand(program.gfx, program.view);
+    drawClockLine(program.gfx, program.machine, now, program.view);
+}
+
 // On a machine whose time line shows the current second: when the second differs from the one
-// drawn, the band is erased and the clock line drawn again, as steps 8 and 3 do.
+// drawn, the band is erased and the clock line drawn again, as the end and the start of a pass
+// do.
 void followSecond(Program& program, int64_t& shown) {
     Machine& machine = program.machine;
     if (!machine.timeLineEverySecond()) return;
     int64_t now = machine.time();
     if (now == shown) return;
     shown = now;
-    eraseTimeBand(program.gfx, program.view);
-    drawClockLine(program.gfx, machine, now, program.view);
+    drawNewSecond(program, now);
+}
+
+// Of the `left` polls still to come, each followed by a wait of `stepMs`, those the machine is
+// sure would find nothing new (no input, the same second, nothing to show) pass as one wait of
+// their length. Returns how many passed; a machine that traces every call passes none.
+int passQuietPolls(Machine& machine, unsigned stepMs, int left) {
+    const uint64_t quiet = machine.quietMs() / stepMs;
+    if (quiet == 0 || left <= 0) return 0;
+    const int polls = static_cast<int>(std::min<uint64_t>(quiet, static_cast<uint64_t>(left)));
+    machine.delay(static_cast<unsigned>(polls) * stepMs);
+    return polls;
 }
 
 } // namespace
@@ -178,6 +196,7 @@ Step runIdleCycle(Program& program) {
             machine.delay(1);
             if (buttons == 2) return Step::EndProgram;
             if (buttons == 1) return handleLeftClick(program, horizontal, vertical);
+            poll += passQuietPolls(machine, 1, 5599 - poll);
         }
     }
 
@@ -190,6 +209,7 @@ Step runIdleCycle(Program& program) {
         for (int tick = 1; tick < 3900; ++tick) {
             followSecond(program, shown);
             machine.delay(1);
+            tick += passQuietPolls(machine, 1, 3899 - tick);
         }
         if (keyWaiting(machine)) return handleKey(program);
     }
@@ -203,6 +223,7 @@ Step runIdleCycle(Program& program) {
         for (int tick = 1; tick < 2200; ++tick) {
             followSecond(program, shown);
             machine.delay(2);
+            tick += passQuietPolls(machine, 2, 2199 - tick);
         }
         if (keyWaiting(machine)) return handleKey(program);
         view.scanCounter = static_cast<int16_t>(view.scanCounter + 1);

@@ -18,6 +18,13 @@ int16_t word(uint64_t value) {
     return static_cast<int16_t>(value & 0xFFFF);
 }
 
+// Out of line: the idle cycle reads the mouse a thousand times a second, mostly with no trace.
+[[gnu::cold, gnu::noinline]] void traceState(Machine& machine, int vertical, int horizontal,
+                                             int buttons) {
+    machine.trace("ReadMouse " + std::to_string(vertical) + " " + std::to_string(horizontal) + " " +
+                  std::to_string(buttons));
+}
+
 } // namespace
 
 int ResetMouse(Machine& machine) {
@@ -45,9 +52,8 @@ void ReadMouse(Machine& machine, int& vertical, int& horizontal, int& buttons) {
     vertical = word(r.dx);
     horizontal = word(r.cx);
     buttons = word(r.bx);
-    if (machine.tracing())
-        machine.trace("ReadMouse " + std::to_string(vertical) + " " + std::to_string(horizontal) +
-                      " " + std::to_string(buttons));
+    if (machine.tracing()) [[unlikely]]
+        traceState(machine, vertical, horizontal, buttons);
 }
 
 } // namespace orb

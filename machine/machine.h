@@ -144,6 +144,11 @@ class Machine : public ScreenWatcher {
     void setRecorder(Recorder* recorder) { tracer_.attach(recorder); }
     bool tracing() const { return tracer_.on(); }
     void trace(std::string_view line) { tracer_.write(line); }
+    // How many milliseconds of waiting from now on are sure to bring nothing new to a poll: no
+    // input taken in, the same calendar second, no frame to show, no end of the run. The idle
+    // cycle passes such a stretch of its polls as one wait. A machine whose calls are traced (a
+    // described machine, a traced run) answers 0: every poll is made.
+    virtual uint64_t quietMs() { return 0; }
     // Keeps the frame as drawn on the screen for about `ms` of real time, taking input, before
     // the program draws over it: a text a PC showed while it went on working. A key ends it
     // early. A described machine, whose pace is its waits, does nothing and records nothing.
@@ -186,6 +191,8 @@ class Machine : public ScreenWatcher {
     MouseDriver mouse_;
 
   private:
+    uint16_t nextKey(); // the next key from the buffer, waiting for one
+
     std::deque<uint16_t> keys_;
     Tracer tracer_{[this] { return nowMs(); }};
     std::optional<uint64_t> quitAfter_;

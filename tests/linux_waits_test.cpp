@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,7 @@ std::string wallTime(LinuxMachine& machine, uint64_t realNs) {
 }
 
 // The dashboard of a run with a mouse, opened on the machine; the idle cycle is the next step.
+// The run is traced unless asked otherwise.
 struct Dashboard {
     FakeWorld world;
     std::unique_ptr<LinuxMachine> machine = machineIn(world);
@@ -55,8 +58,8 @@ struct Dashboard {
     Graphics gfx{machine->screen(), machine->tracer()};
     Program program{*machine, gfx, {}, {}, {}};
 
-    Dashboard() {
-        machine->setRecorder(&trace);
+    explicit Dashboard(bool traced = true) {
+        if (traced) machine->setRecorder(&trace);
         gfx.registerbgidriver(EGAVGA_driver);
         ViewState& view = program.view;
         gfx.initgraph(view.graphDriver, view.graphMode, " ");
@@ -301,6 +304,111 @@ TEST(LinuxWaits, AKeyWhileTheClockRanAheadIsTakenAtOnceAndTheTraceNeverStepsBack
     // The one block came when the waits had run two seconds ahead of the key, and lasted until
     // real time was 2001 ms past the key: the lead of 450 ms is not waited for again.
     EXPECT_EQ(d.world.now, keyAt + kMostAhead + kMs);
+}
+
+TEST(LinuxWaits, AQuietStretchEndsBeforeAnythingCouldBeNew) {
+    // The fake calendar's second changes at 750 ms of real time, then every second. Each case
+    // shows a frame at real time 0, waits, then asks for the time as a poll does.
+    struct Case {
+        const char* name;
+        uint64_t waitedMs, realMs;      // the waits made, then real time
+        std::optional<uint64_t> quitAt; // --quit-after
+        bool traced, frameWaiting;
+        uint64_t quietMs;
+        bool nextSecondEndsIt;
+    };
+    const Case cases[] = {
+        {"up to the next second", 1, 0, {}, false, false, 748, true},
+        {"the clock ahead: the second comes sooner", 600, 0, {}, false, false, 149, true},
+        {"the clock behind within its slack", 1, 80, {}, false, false, 748, true},
+        {"up to two seconds ahead of real time", 1900, 0, {}, false, false, 100, false},
+        {"short of the quit-after time", 1, 0, 500, false, false, 498, false},
+        {"the quit-after time a millisecond away", 1, 0, 2, false, false, 0, false},
+        {"a traced run makes every poll", 1, 0, {}, true, false, 0, false},
+        {"a frame waits to be shown", 1, 0, {}, false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        auto machine = machineIn(world);
+        MemoryRecorder trace;
+        if (c.traced) machine->setRecorder(&trace);
+        if (c.quitAt) machine->setQuitAfter(*c.quitAt);
+        machine->delay(0); // the first frame is shown
+        for (uint64_t i = 0; i < c.waitedMs; ++i)
+            machine->delay(1);
+        world.now = c.realMs * kMs;
+        const int64_t second = machine->time();
+        if (c.frameWaiting) ++machine->screen().generation;
+        const uint64_t quiet = machine->quietMs();
+        EXPECT_EQ(quiet, c.quietMs) << c.name;
+        if (quiet == 0) continue;
+        // Waiting out the stretch keeps the second and blocks for nothing; where the second
+        // ended it, the next poll's wait reaches the next second.
+        const int blocks = world.blocks;
+        machine->delay(static_cast<unsigned>(quiet));
+        EXPECT_EQ(machine->time(), second) << c.name;
+        EXPECT_EQ(world.blocks, blocks) << c.name;
+        if (c.quitAt) {
+            // The wait that reaches the quit-after time ends the run on time.
+            EXPECT_THROW(machine->delay(1), QuitRequested) << c.name;
+            EXPECT_EQ(world.now, *c.quitAt * kMs) << c.name;
+            continue;
+        }
+        machine->delay(1);
+        EXPECT_EQ(machine->time(), c.nextSecondEndsIt ? second + 1 : second) << c.name;
+    }
+    // A second that moved on since the program last asked is for the next poll to see.
+    FakeWorld world;
+    auto machine = machineIn(world);
+    machine->delay(0);
+    machine->time();
+    for (int i = 0; i < 750; ++i)
+        machine->delay(1);
+    EXPECT_EQ(machine->quietMs(), 0u);
+}
+
+// What the display showed: when each frame was shown and a digest of its time line's band (the
+// rest of the dashboard shows the host's own memory figures, which move between runs).
+std::vector<std::pair<uint64_t, size_t>>
+framesShown(Dashboard& d, std::vector<std::pair<uint64_t, uint16_t>> keys, Step& end) {
+    std::vector<std::pair<uint64_t, size_t>> frames;
+    d.world.keys = std::move(keys);
+    d.world.onPresent = [&](const Framebuffer& frame) {
+        std::string band;
+        for (int y = 419; y <= 449; ++y)
+            band.append(reinterpret_cast<const char*>(&frame.pixels[size_t(y) * frame.width]), 200);
+        frames.push_back({d.world.now, std::hash<std::string>{}(band)});
+    };
+    end = d.idle();
+    return frames;
+}
+
+TEST(LinuxWaits, PollsPassedAtOnceShowTheSameFramesAtTheSameTimes) {
+    // A traced run makes every one-millisecond poll; one without a trace passes the polls that
+    // can find nothing new as one wait. A person sees no difference: the same frames at the same
+    // moments, the same end of the idle cycle, and a key seen as soon.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint64_t, uint16_t>> keys;
+        Step end;
+    };
+    const Case cases[] = {
+        {"eleven passes to the interlude", {}, Step::Interlude},
+        {"Esc in the third pass", {{12'345 * kMs, 0x011B}}, Step::EndProgram},
+    };
+    for (const Case& c : cases) {
+        Dashboard traced(true), untraced(false);
+        Step tracedEnd{}, untracedEnd{};
+        const auto everyPoll = framesShown(traced, c.keys, tracedEnd);
+        const auto quiet = framesShown(untraced, c.keys, untracedEnd);
+        EXPECT_EQ(tracedEnd, c.end) << c.name;
+        EXPECT_EQ(untracedEnd, c.end) << c.name;
+        EXPECT_GT(everyPoll.size(), 10u) << c.name;
+        EXPECT_EQ(quiet, everyPoll) << c.name;
+        EXPECT_EQ(untraced.machine->nowMs(), traced.machine->nowMs()) << c.name;
+        EXPECT_EQ(untraced.world.now, traced.world.now) << c.name;
+        EXPECT_EQ(untraced.world.blocks, traced.world.blocks) << c.name;
+    }
 }
 
 } // namespace

@@ -48,6 +48,10 @@ void LinuxMachine::interrupt(int number, Registers& regs) {
 void LinuxMachine::Impl::refreshDrives() {
     uint64_t now = monotonicNs();
     if (tableRead && now - tableReadNs < 1'000'000'000u) return;
+    if (!tableWatch.changed() && tableRead) {
+        tableReadNs = now;
+        return;
+    }
     HostDriveTable fresh = readHostDriveTable();
     table.mounts = std::move(fresh.mounts);
     table.drives = keepLetters(everGiven, fresh.drives);
@@ -66,7 +70,7 @@ void LinuxMachine::Impl::refreshDrives() {
 MemoryFigures LinuxMachine::Impl::memory() {
     uint64_t now = monotonicNs();
     if (!memInfoRead || now - memInfoReadNs >= 1'000'000'000u) {
-        memInfo = readTextFile("/proc/meminfo");
+        memInfo = memInfoFile.read();
         memInfoRead = true;
         memInfoReadNs = now;
     }
@@ -117,7 +121,7 @@ int64_t LinuxMachine::time() {
     Impl& m = *impl_;
     uint64_t real = m.roughRealNs();
     int64_t lead = static_cast<int64_t>(m.logicalAt(real)) - static_cast<int64_t>(real);
-    timespec wall = m.wall();
+    const timespec& wall = m.roughWall; // read with `real`
     // The idle cycle asks at every poll: the second is worked out again only when the reading
     // changed or the lead left the span that gives the same second.
     Impl::Calendar& c = m.calendar;

@@ -53,6 +53,7 @@ class LinuxMachine : public Machine {
     void enterGraphics(int width, int height) override;
     void leaveGraphics() override;
     void holdFrame(unsigned ms) override;
+    uint64_t quietMs() override;
 
   protected:
     void wait(uint64_t ms) override;
@@ -64,6 +65,9 @@ class LinuxMachine : public Machine {
     // when a key or a button came first.
     bool blockUntil(uint64_t logicalNs);
     void takeInput(int timeoutMs);
+    // The part of a wait that shows a frame, blocks or ends the run; `real` is the rough real
+    // time the wait read.
+    [[gnu::noinline]] void waitAndShow(uint64_t ms, uint64_t real);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -7,7 +7,9 @@
 #include "machine/interrupts.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/host_facts.h"
+#include "machine/linux/kept_file.h"
 #include "machine/linux/machine.h"
+#include "machine/linux/mount_watch.h"
 #include "os/clock.h"
 
 namespace orb {
@@ -22,8 +24,10 @@ struct LinuxMachine::Impl : InterruptServices {
     std::unique_ptr<Display> display;
     uint64_t startNs = 0;
 
-    // Drive letters: read again at most once a second; a letter once given stays for the run.
+    // Drive letters: read again at most once a second, and only when a mount or a device may
+    // have changed; a letter once given stays for the run.
     HostDriveTable table;
+    MountWatch tableWatch;
     std::vector<HostDrive> everGiven;
     uint64_t tableReadNs = 0;
     bool tableRead = false;
@@ -33,6 +37,7 @@ struct LinuxMachine::Impl : InterruptServices {
 
     // /proc/meminfo, read again at most once a second: the memory figures of one drawing (and of
     // start-up) come from one reading.
+    KeptFile memInfoFile{"/proc/meminfo"};
     std::string memInfo;
     uint64_t memInfoReadNs = 0;
     bool memInfoRead = false;
@@ -77,7 +82,8 @@ struct LinuxMachine::Impl : InterruptServices {
     static constexpr unsigned kRoughReuse = 16;
     mutable unsigned roughAsks = kRoughReuse;
     mutable uint64_t roughReal = 0;
-    mutable timespec roughWall{};
+    mutable timespec roughWall{}; // the calendar time, read with roughReal
+
     void forgetRoughTime() { roughAsks = kRoughReuse; }
     void readRoughClocks() const;
     void askRoughClocks() const {
@@ -88,11 +94,6 @@ struct LinuxMachine::Impl : InterruptServices {
         askRoughClocks();
         return roughReal + realShiftNs;
     }
-    // The calendar time, read with roughRealNs: the wall clock, or the tests' own.
-    timespec wall() const {
-        askRoughClocks();
-        return roughWall;
-    }
     uint64_t logicalNow() const;
     // The second time() gave last, and the leads that give it with the same wall reading.
     struct Calendar {
@@ -100,7 +101,10 @@ struct LinuxMachine::Impl : InterruptServices {
         timespec wall{};
         int64_t leadFrom = 0, leadTo = 0, second = 0;
     } calendar;
-    uint64_t logicalAt(uint64_t real) const; // the logical time when real time is `real`
+    // The logical time when real time is `real`.
+    uint64_t logicalAt(uint64_t real) const {
+        return real > logicalNs + kSlackNs ? real - kSlackNs : logicalNs;
+    }
 
     // The window: a changed frame is presented when real time reaches the logical time it was
     // drawn at, at most about 60 times a second.

@@ -68,10 +68,6 @@ uint64_t LinuxMachine::Impl::logicalNow() const {
     return logicalAt(roughRealNs());
 }
 
-uint64_t LinuxMachine::Impl::logicalAt(uint64_t real) const {
-    return real > logicalNs + kSlackNs ? real - kSlackNs : logicalNs;
-}
-
 bool LinuxMachine::Impl::frameChanged(Machine& machine) const {
     if (!display) return false;
     return !presentedOnce || machine.screen().generation != presentedGeneration ||
@@ -149,6 +145,19 @@ void LinuxMachine::wait(uint64_t ms) {
     // and a block reads the exact one.
     uint64_t real = m.roughRealNs();
     if (real > m.logicalNs + kSlackNs) m.logicalNs = real - kSlackNs; // the lost time is given up
+    uint64_t until = m.logicalNs + ms * kMs;
+    // Most waits of the idle cycle: nothing to show, no end in reach, not too far ahead.
+    if (!m.frameChanged(*this) && until <= real + kMostAheadNs &&
+        (!quitAfter() || *quitAfter() * kMs > until)) {
+        m.logicalNs = until;
+        checkInterrupted();
+        return;
+    }
+    waitAndShow(ms, real);
+}
+
+void LinuxMachine::waitAndShow(uint64_t ms, uint64_t real) {
+    Impl& m = *impl_;
     uint64_t drawnAt = m.logicalNs;
     uint64_t until = drawnAt + ms * kMs;
     bool ending = false;
@@ -175,6 +184,31 @@ void LinuxMachine::wait(uint64_t ms) {
     m.logicalNs = until;
     checkInterrupted();
     if (ending) throw QuitRequested{0};
+}
+
+uint64_t LinuxMachine::quietMs() {
+    Impl& m = *impl_;
+    // Input comes in only when a wait blocks or a key poll takes it in (at most every 16 ms of
+    // real time, which a run of quiet waits does not reach: it takes no real time).
+    if (tracing() || keyPending() || m.frameChanged(*this)) return 0;
+    const uint64_t real = m.roughRealNs();
+    const uint64_t logical = m.logicalNs;
+    if (real > logical + kSlackNs) return 0; // behind: the waits give up the lost time first
+    uint64_t last = real + kMostAheadNs;     // a wait ending later blocks
+    if (quitAfter()) {
+        const uint64_t quit = *quitAfter() * kMs;
+        if (quit <= logical + kMs) return 0;
+        last = std::min(last, quit - 1); // the wait that reaches the end blocks until it
+    }
+    // The calendar second: the same as time() gave last, until the lead reaches the end of the
+    // span that gives it. A second that has moved on since is for the next poll to see.
+    const int64_t lead = static_cast<int64_t>(logical) - static_cast<int64_t>(real);
+    const Impl::Calendar& c = m.calendar;
+    if (!c.valid || c.wall.tv_sec != m.roughWall.tv_sec || c.wall.tv_nsec != m.roughWall.tv_nsec ||
+        lead < c.leadFrom || lead >= c.leadTo)
+        return 0;
+    last = std::min(last, logical + static_cast<uint64_t>(c.leadTo - lead) - 1);
+    return last > logical ? (last - logical) / kMs : 0;
 }
 
 void LinuxMachine::holdFrame(unsigned ms) {
