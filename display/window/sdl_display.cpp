@@ -25,20 +25,21 @@ namespace {
 // The X connection ended under us (the server went away, or another client had it killed).
 // Xlib reports it here; returning, rather than ending the process, leaves the connection dead
 // and every later call on it returns at once. That needs the connection's own exit handler,
-// which can only be set once SDL has opened the connection: while the window is being opened,
-// a loss jumps back out of SDL instead (Xlib would end the process once this handler returns),
-// and SDL, left as the loss found it, is never called again.
+// which can only be set once SDL has opened the connection. Where SDL waits for an event of the
+// window's (while the window is opened, first shown, or closed) a loss jumps back out of SDL
+// instead: Xlib would end the process once this handler returns, or, past it, SDL would wait on
+// the dead connection for good, spinning. SDL, left as the loss found it, is never called again.
 bool gXConnectionLost = false;
 bool gExitHandled = false; // the connection's own exit handler is in place
-volatile bool gOpening = false;
-pthread_t gOpeningThread;
-jmp_buf gOpeningLost;
+volatile bool gGuarded = false;
+pthread_t gGuardedThread;
+jmp_buf gGuardLost;
 
 int onXIOError(::Display*) {
     gXConnectionLost = true;
-    if (gOpening && pthread_equal(pthread_self(), gOpeningThread)) {
-        gOpening = false;
-        longjmp(gOpeningLost, 1);
+    if (gGuarded && pthread_equal(pthread_self(), gGuardedThread)) {
+        gGuarded = false;
+        longjmp(gGuardLost, 1);
     }
     if (!gExitHandled) {
         // Another thread of SDL's lost it: Xlib ends the process now; say why, in our words.
@@ -70,6 +71,35 @@ int buttonBit(uint8_t sdlButton) {
     default:
         return 0;
     }
+}
+
+// Closes the window and SDL's video, as far as the connection lets it: a loss on the way jumps
+// back here (nothing in this function may own a C++ object).
+void closeGuarded(SDL_Window* window, SDL_Surface* frame, ::Display* xDisplay) {
+    if (setjmp(gGuardLost) != 0) return;
+    gGuardedThread = pthread_self();
+    gGuarded = true;
+    SDL_FreeSurface(frame);
+    SDL_DestroyWindow(window);
+    // A window destroyed from outside fails to be destroyed again: that error is taken here,
+    // while our handler is still in place, not at SDL's closing of the connection.
+    if (xDisplay) XSync(xDisplay, False);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The window was SDL's only use: shut it down whole, with the session bus it opened.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    gGuarded = false;
+}
+
+// Maps and raises the window, which SDL waits to see mapped; false when the connection was lost
+// on the way.
+bool showGuarded(SDL_Window* window) {
+    if (setjmp(gGuardLost) != 0) return false;
+    gGuardedThread = pthread_self();
+    gGuarded = true;
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    gGuarded = false;
+    return true;
 }
 
 // The window's X connection and window, when it has them.
@@ -115,23 +145,16 @@ class SdlDisplay : public Display {
             return;
         }
         xFrame_.reset();
-        SDL_FreeSurface(frame_);
-        SDL_DestroyWindow(window_);
-        // A window destroyed from outside fails to be destroyed again: that error is taken here,
-        // while our handler is still in place, not at SDL's closing of the connection.
-        if (xDisplay_) XSync(xDisplay_, False);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        // The window was SDL's only use: shut it down whole, with the session bus it opened.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        closeGuarded(window_, frame_, xDisplay_);
     }
 
     void present(const Framebuffer& frame, bool pointerVisible, int pointerX,
                  int pointerY) override {
         if (gXConnectionLost || windowGone_) return;
         if (frame.graphics && !shown_) {
-            SDL_ShowWindow(window_); // the window comes up with the first graphics screen
-            SDL_RaiseWindow(window_);
+            // The window comes up with the first graphics screen.
             shown_ = true;
+            if (!showGuarded(window_)) return;
         }
         graphics_ = frame.graphics;
         if (xFrame_) {
@@ -341,15 +364,15 @@ struct Opened {
 // Opens SDL's video and the window. The X connection may be lost anywhere in here: Xlib then
 // jumps back to the setjmp below, so nothing in this function may own a C++ object.
 void openGuarded(const char* title, Opened* out) {
-    if (setjmp(gOpeningLost) != 0) {
+    if (setjmp(gGuardLost) != 0) {
         out->lost = true;
         return;
     }
-    gOpeningThread = pthread_self();
-    gOpening = true;
+    gGuardedThread = pthread_self();
+    gGuarded = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         out->failure = SDL_GetError();
-        gOpening = false;
+        gGuarded = false;
         return;
     }
     // Without a display SDL falls back to drivers that show nothing; a window nobody can see
@@ -360,7 +383,7 @@ void openGuarded(const char* title, Opened* out) {
         !(asked && SDL_strcmp(asked, driver) == 0)) {
         out->failure = "no display to show a window on";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        gOpening = false;
+        gGuarded = false;
         return;
     }
     int scale = 1;
@@ -385,7 +408,7 @@ void openGuarded(const char* title, Opened* out) {
         out->failure = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        gOpening = false;
+        gGuarded = false;
         return;
     }
     // From here a loss of the connection leaves it dead instead of ending the process.
@@ -395,7 +418,7 @@ void openGuarded(const char* title, Opened* out) {
         XSetIOErrorExitHandler(info.info.x11.display, onXIOExit, nullptr);
         gExitHandled = true;
     }
-    gOpening = false;
+    gGuarded = false;
     out->window = window;
     out->frame = frame;
     out->xFrame = xFrame;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's end from outside: another client destroys the window or has the connection
-# killed, or the X server itself goes away, also while the window is being opened and under a
-# described machine. Each ends the run in order (graphics closed, start drive set back) with one
+# killed, or the X server itself goes away, also while the window is being opened or closed and
+# under a described machine. Each ends the run in order (graphics closed, start drive set back) with one
 # line of ORB's own on standard error, never an X error dump. A close request (the window
 # manager's close button) is the user's own way out: status 0 and no word.
 # Usage: window_lost.sh ORB_BINARY SOURCE_DIR
@@ -67,6 +67,20 @@ if start_orb "server killed"; then
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
     expect_end "server killed" 1 "orb: the display went away"
+fi
+
+# The server goes away while ORB closes its window (an ending session takes both): SDL waits for
+# the window's unmapping on a connection that is gone, and must not wait there for good. The run
+# ends with the status of the signal that ended it.
+start_xvfb "$work" || { fail "the virtual X server did not start again"; finish ""; }
+if start_orb "server gone while closing"; then
+    kill -STOP "$xvfb_pid"
+    kill -TERM "$orb_pid"
+    sleep 1
+    kill -KILL "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    expect_end "server gone while closing" 143 ""
 fi
 
 # A described machine in a window whose server goes away: the same line and status, its trace
