@@ -15,7 +15,8 @@ work=$(mktemp -d)
 xvfb_pid=
 orb_pid=
 cleanup() {
-    [ -n "$orb_pid" ] && kill "$orb_pid" 2>/dev/null
+    # A run that failed to end may not answer a polite signal.
+    [ -n "$orb_pid" ] && kill -KILL "$orb_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
