@@ -250,16 +250,25 @@ void XFrame::Impl::paint(const FrameView& view, int x0, int x1, int y0, int y1) 
             for (int c = 0; c < width; ++c)
                 out[c] = colours[in[sourceColumn[static_cast<size_t>(c)]] & 0x0F];
         }
-        XImage* image =
-            XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                         reinterpret_cast<char*>(strip.data()), static_cast<unsigned>(width),
-                         static_cast<unsigned>(count), 32, width * 4);
-        if (!image) return;
-        image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-        XPutImage(display, window, gc, image, 0, 0, view.x + left, view.y + from,
+        // The image's header on the stack over our strip: nothing is allocated a paint.
+        XImage image{};
+        image.width = width;
+        image.height = count;
+        image.format = ZPixmap;
+        image.data = reinterpret_cast<char*>(strip.data());
+        image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        image.bitmap_unit = BitmapUnit(display);
+        image.bitmap_bit_order = BitmapBitOrder(display);
+        image.bitmap_pad = 32;
+        image.depth = depth;
+        image.bytes_per_line = width * 4;
+        image.bits_per_pixel = 32;
+        image.red_mask = visual->red_mask;
+        image.green_mask = visual->green_mask;
+        image.blue_mask = visual->blue_mask;
+        if (!XInitImage(&image)) return;
+        XPutImage(display, window, gc, &image, 0, 0, view.x + left, view.y + from,
                   static_cast<unsigned>(width), static_cast<unsigned>(count));
-        image->data = nullptr; // ours: XDestroyImage frees only the structure
-        XDestroyImage(image);
     }
 }
 
