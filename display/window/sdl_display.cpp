@@ -50,6 +50,12 @@ int onXIOError(::Display*) {
     return 0;
 }
 
+// From here until gGuarded is set back, a loss on this thread jumps to the caller's setjmp.
+void enterGuard() {
+    gGuardedThread = pthread_self();
+    gGuarded = true;
+}
+
 void onXIOExit(::Display*, void*) {
     gXConnectionLost = true;
 }
@@ -77,8 +83,7 @@ int buttonBit(uint8_t sdlButton) {
 // back here (nothing in this function may own a C++ object).
 void closeGuarded(SDL_Window* window, SDL_Surface* frame, ::Display* xDisplay) {
     if (setjmp(gGuardLost) != 0) return;
-    gGuardedThread = pthread_self();
-    gGuarded = true;
+    enterGuard();
     SDL_FreeSurface(frame);
     SDL_DestroyWindow(window);
     // A window destroyed from outside fails to be destroyed again: that error is taken here,
@@ -94,8 +99,7 @@ void closeGuarded(SDL_Window* window, SDL_Surface* frame, ::Display* xDisplay) {
 // on the way.
 bool showGuarded(SDL_Window* window) {
     if (setjmp(gGuardLost) != 0) return false;
-    gGuardedThread = pthread_self();
-    gGuarded = true;
+    enterGuard();
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     gGuarded = false;
@@ -368,8 +372,7 @@ void openGuarded(const char* title, Opened* out) {
         out->lost = true;
         return;
     }
-    gGuardedThread = pthread_self();
-    gGuarded = true;
+    enterGuard();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         out->failure = SDL_GetError();
         gGuarded = false;

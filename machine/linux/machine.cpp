@@ -48,6 +48,7 @@ void LinuxMachine::interrupt(int number, Registers& regs) {
 void LinuxMachine::Impl::refreshDrives() {
     uint64_t now = monotonicNs();
     if (tableRead && now - tableReadNs < 1'000'000'000u) return;
+    // Asked before the first reading too, so that the watch starts from the table read now.
     if (!tableWatch.changed() && tableRead) {
         tableReadNs = now;
         return;
