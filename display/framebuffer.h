@@ -27,10 +27,11 @@ struct Framebuffer {
     bool graphics = false; // false: text mode (nothing of ours on the screen)
     std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 480, 0);
     uint64_t generation = 0;
-    // Rows [changedTop, changedBottom) may differ from the frame the display was given last:
-    // the drawing widens the band, the machine empties it when the display has the frame. A
-    // display compares only these rows with what it shows.
+    // Rows [changedTop, changedBottom), columns [changedLeft, changedRight), may differ from the
+    // frame the display was given last: the drawing widens the rectangle, the machine empties it
+    // when the display has the frame. A display compares only these pixels with what it shows.
     int changedTop = 0, changedBottom = 480;
+    int changedLeft = 0, changedRight = 640;
     ScreenWatcher* watcher = nullptr;
 
     uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
@@ -42,17 +43,23 @@ struct Framebuffer {
         ++generation;
         changedTop = 0;
         changedBottom = h;
+        changedLeft = 0;
+        changedRight = w;
     }
-    void markChanged(int top, int bottom) {
+    void markChanged(int top, int bottom, int left, int right) {
         if (changedTop >= changedBottom) {
             changedTop = top;
             changedBottom = bottom;
+            changedLeft = left;
+            changedRight = right;
         } else {
             changedTop = top < changedTop ? top : changedTop;
             changedBottom = bottom > changedBottom ? bottom : changedBottom;
+            changedLeft = left < changedLeft ? left : changedLeft;
+            changedRight = right > changedRight ? right : changedRight;
         }
     }
-    void markPresented() { changedTop = changedBottom = 0; }
+    void markPresented() { changedTop = changedBottom = changedLeft = changedRight = 0; }
 
     // Graphics mode at w x h, cleared.
     void openGraphics(int w, int h) {

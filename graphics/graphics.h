@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
-#include "graphics/text_cache.h"
+#include "graphics/glyph_cache.h"
 #include "output/tracer.h"
 
 namespace orb {
@@ -122,6 +122,11 @@ class Graphics {
     int fillColour() const { return fillColour_; }
     bool isOpen() const { return open_; }
     Framebuffer& screen() { return screen_; }
+    // At most this many pixels of stroked glyphs are kept for the next texts; 0 strokes every
+    // glyph anew.
+    void keepGlyphs(size_t mostPixels);
+    // The time line's digits and the dashboard's texts, about 128 KB.
+    static constexpr size_t kKeptGlyphPixels = 32 * 1024;
 
   private:
     Framebuffer& screen_;
@@ -135,8 +140,8 @@ class Graphics {
     int curX_ = 0, curY_ = 0;
     int font_ = bgi::DEFAULT_FONT, direction_ = bgi::HORIZ_DIR, charSize_ = 1;
     int multX_ = 1, divX_ = 1, multY_ = 1, divY_ = 1;
-    TextCache texts_;
-    void drawKeptText(int x, int y, std::string_view text);
+    GlyphCache glyphs_{kKeptGlyphPixels};
+    void drawTextAt(int x, int y, std::string_view text);
     // Drawing helpers live in the implementation files.
     friend struct Raster;
 };

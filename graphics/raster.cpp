@@ -33,7 +33,7 @@ Raster::Raster(Graphics& g)
 Raster::~Raster() {
     if (touched) {
         ++frame.generation;
-        frame.markChanged(top, bottom);
+        frame.markChanged(top, bottom, left, right);
     }
 }
 
@@ -44,10 +44,7 @@ void Raster::span(int y, int64_t x0, int64_t x1, uint8_t c) {
     x1 = std::min<int64_t>(x1, width - 1);
     const size_t first = static_cast<size_t>(y) * width + static_cast<size_t>(x0);
     std::memset(pixels + first, c, static_cast<size_t>(x1 - x0 + 1));
-    if (capture)
-        for (size_t at = first; at <= first + static_cast<size_t>(x1 - x0); ++at)
-            capture->push_back(static_cast<uint32_t>(at));
-    touch(y);
+    touch(static_cast<int>(x0), static_cast<int>(x1), y);
 }
 
 void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
@@ -71,7 +68,7 @@ void Raster::fillSpan(int y, int64_t x0, int64_t x1) {
         std::memcpy(p + x, row, 8); // whole pattern cells
     for (; x <= x1; ++x)
         p[x] = row[x & 7];
-    touch(y);
+    touch(static_cast<int>(x0), static_cast<int>(x1), y);
 }
 
 namespace {
@@ -127,6 +124,25 @@ std::pair<int64_t, int64_t> stepsOnScreen(const Walk& w) {
     return {std::max<int64_t>(lo, 0), hi};
 }
 
+// Steps lo to hi of the walk: visit(major, minor) for each.
+template <class Visit> void walkSteps(const Walk& w, int64_t lo, int64_t hi, Visit visit) {
+    const int64_t twoMa = 2 * w.dMa;
+    int64_t k = 0, err = w.dMa; // minor offset = (2 * i * dMi + dMa) / twoMa, and its remainder
+    if (lo > 0) {
+        const __int128 num = __int128(2 * lo) * w.dMi + w.dMa;
+        k = static_cast<int64_t>(num / twoMa);
+        err = static_cast<int64_t>(num % twoMa);
+    }
+    for (int64_t i = lo; i <= hi; ++i) {
+        visit(w.ma0 + w.sMa * i, w.mi0 + w.sMi * k);
+        err += 2 * w.dMi;
+        if (err >= twoMa) {
+            ++k;
+            err -= twoMa;
+        }
+    }
+}
+
 } // namespace
 
 void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
@@ -138,27 +154,29 @@ void Raster::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t c) {
     const Walk w = walkOf(x0, y0, x1, y1, width, height);
     const auto [lo, hi] = stepsOnScreen(w);
     if (lo > hi) return;
-
-    const int64_t twoMa = 2 * w.dMa;
-    int64_t k = 0, err = w.dMa; // minor offset = (2 * i * dMi + dMa) / twoMa, and its remainder
-    if (lo > 0) {
-        const __int128 num = __int128(2 * lo) * w.dMi + w.dMa;
-        k = static_cast<int64_t>(num / twoMa);
-        err = static_cast<int64_t>(num % twoMa);
-    }
-    for (int64_t i = lo; i <= hi; ++i) {
-        const int64_t ma = w.ma0 + w.sMa * i, mi = w.mi0 + w.sMi * k;
+    walkSteps(w, lo, hi, [&](int64_t ma, int64_t mi) {
         if (mi >= 0 && mi < w.limMi && ma >= 0 && ma < w.limMa) {
             const int64_t x = w.xMajor ? ma : mi, y = w.xMajor ? mi : ma;
             set(static_cast<size_t>(y) * width + static_cast<size_t>(x), c);
-            touch(static_cast<int>(y));
+            touch(static_cast<int>(x), static_cast<int>(x), static_cast<int>(y));
         }
-        err += 2 * w.dMi;
-        if (err >= twoMa) {
-            ++k;
-            err -= twoMa;
-        }
+    });
+}
+
+void linePixels(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                const std::function<void(int64_t x, int64_t y)>& visit) {
+    if (y0 == y1) {
+        for (int64_t x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+            visit(x, y0);
+        return;
     }
+    const Walk w = walkOf(x0, y0, x1, y1, 0, 0);
+    walkSteps(w, 0, w.dMa, [&](int64_t ma, int64_t mi) {
+        if (w.xMajor)
+            visit(ma, mi);
+        else
+            visit(mi, ma);
+    });
 }
 
 void Raster::rectangle(int left, int top, int right, int bottom, uint8_t c) {

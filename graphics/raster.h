@@ -1,7 +1,7 @@
 #pragma once
 // The surface's drawing helpers: direct writes into the framebuffer, clipped to the screen.
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 #include "graphics/graphics.h"
 
@@ -27,7 +27,7 @@ struct Raster {
     void plot(int64_t x, int64_t y, uint8_t c) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         set(static_cast<size_t>(y) * width + static_cast<size_t>(x), c);
-        touch(static_cast<int>(y));
+        touch(static_cast<int>(x), static_cast<int>(x), static_cast<int>(y));
     }
     // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn. Any coordinates: the part on
     // the screen is the same as that of the unclipped line.
@@ -41,25 +41,31 @@ struct Raster {
     uint8_t fillColour; // the fill colour
     const uint8_t* pattern;
     bool touched = false;
-    int top = 0, bottom = 0; // the rows written, [top, bottom), once touched
-    // While a text is drawn to be kept, the offset of every pixel that plot, line and span set.
-    std::vector<uint32_t>* capture = nullptr;
+    // The rectangle written, rows [top, bottom) and columns [left, right), once touched.
+    int top = 0, bottom = 0, left = 0, right = 0;
 
-    void set(size_t at, uint8_t c) {
-        pixels[at] = c;
-        if (capture) capture->push_back(static_cast<uint32_t>(at));
-    }
+    void set(size_t at, uint8_t c) { pixels[at] = c; }
 
-    void touch(int y) {
+    // Columns x0 to x1 (inclusive, on the screen) of row y were written.
+    void touch(int x0, int x1, int y) {
         if (!touched) {
             touched = true;
             top = y;
             bottom = y + 1;
+            left = x0;
+            right = x1 + 1;
         } else {
             top = y < top ? y : top;
             bottom = y >= bottom ? y + 1 : bottom;
+            left = x0 < left ? x0 : left;
+            right = x1 >= right ? x1 + 1 : right;
         }
     }
 };
+
+// The pixels of the one-pixel line from (x0, y0) to (x1, y1), both ends, unclipped: the pixels
+// Raster::line sets for the same ends, wherever the screen's edges are. For short lines only.
+void linePixels(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                const std::function<void(int64_t x, int64_t y)>& visit);
 
 } // namespace orb

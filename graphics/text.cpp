@@ -1,6 +1,7 @@
 // Text in the three fonts: the 8 x 8 bitmap font and the triplex and small stroked fonts.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
@@ -154,38 +155,134 @@ inline int64_t nearest(double v) {
     return t > h ? t - 1 : t;
 }
 
-void drawStrokeText(Raster& r, const Placement& p, const StrokeFont& f, double along, double across,
-                    std::string_view text) {
+// Calls stroke(a0, c0, a1, c1) for each stroke of the glyph whose left side stands at `pen`:
+// pixels along the text from its start and across it from its top, each point rounded to the
+// nearest pixel.
+template <class Stroke>
+void forEachStroke(const StrokeFont& f, const StrokeGlyph& g, double pen, double along,
+                   double across, Stroke stroke) {
     const int top = topOffset(f);
+    const StrokePoint* pts = f.points + g.first;
+    bool down = false;
+    int64_t lastA = 0, lastC = 0;
+    for (int i = 0; i < g.count; ++i) {
+        if (pts[i].x == kPenUp) {
+            down = false;
+            continue;
+        }
+        const int64_t a = nearest(pen + (pts[i].x - g.left) * along);
+        const int64_t c = nearest((pts[i].y + top) * across);
+        if (down) stroke(lastA, lastC, a, c);
+        lastA = a;
+        lastC = c;
+        down = true;
+    }
+}
+
+// A glyph is kept only while its pixels lie this close to its origin.
+constexpr int64_t kLargestKept = 1024;
+
+// The glyph's pixels (see GlyphPixels), or nothing when they reach too far to be kept: such a
+// glyph is stroked straight onto the screen, where only its visible part is walked.
+std::optional<GlyphPixels> strokeGlyph(const StrokeFont& f, const StrokeGlyph& g, double pen,
+                                       int64_t penPixels, double along, double across,
+                                       bool vertical, int screenWidth) {
+    // Along the text and across it, to right and down on the screen from the origin.
+    auto dx = [&](int64_t a, int64_t c) { return vertical ? c : a - penPixels; };
+    auto dy = [&](int64_t a, int64_t c) { return vertical ? penPixels - a : c; };
+    int64_t left = kLargestKept, right = -kLargestKept, top = kLargestKept, bottom = -kLargestKept;
+    forEachStroke(f, g, pen, along, across, [&](int64_t a0, int64_t c0, int64_t a1, int64_t c1) {
+        for (int64_t x : {dx(a0, c0), dx(a1, c1)}) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        for (int64_t y : {dy(a0, c0), dy(a1, c1)}) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    });
+    GlyphPixels glyph;
+    if (left > right) return glyph; // no strokes: a space
+    if (left <= -kLargestKept || right >= kLargestKept || top <= -kLargestKept ||
+        bottom >= kLargestKept || right - left >= screenWidth)
+        return std::nullopt;
+    // A line's pixels lie in the box of its ends.
+    forEachStroke(f, g, pen, along, across, [&](int64_t a0, int64_t c0, int64_t a1, int64_t c1) {
+        linePixels(dx(a0, c0), dy(a0, c0), dx(a1, c1), dy(a1, c1), [&](int64_t x, int64_t y) {
+            glyph.at.push_back(static_cast<uint32_t>((y - top) * screenWidth + (x - left)));
+        });
+    });
+    std::sort(glyph.at.begin(), glyph.at.end());
+    glyph.at.erase(std::unique(glyph.at.begin(), glyph.at.end()), glyph.at.end());
+    glyph.at.shrink_to_fit();
+    glyph.left = static_cast<int>(left);
+    glyph.top = static_cast<int>(top);
+    glyph.width = static_cast<int>(right - left + 1);
+    glyph.height = static_cast<int>(bottom - top + 1);
+    return glyph;
+}
+
+// Sets the glyph's pixels from the origin (x, y), those on the screen. A glyph drawn over itself
+// (the time line's date, every second) changes nothing, and marks nothing changed.
+void setGlyph(Raster& r, int64_t x, int64_t y, const GlyphPixels& glyph) {
+    if (glyph.at.empty()) return;
+    const int64_t left = x + glyph.left, top = y + glyph.top;
+    if (left >= 0 && left + glyph.width <= r.width && top >= 0 && top + glyph.height <= r.height) {
+        uint8_t* corner = r.pixels + static_cast<size_t>(top) * static_cast<size_t>(r.width) +
+                          static_cast<size_t>(left);
+        bool changed = false;
+        for (uint32_t at : glyph.at)
+            if (corner[at] != r.colour) {
+                corner[at] = r.colour;
+                changed = true;
+            }
+        if (changed) {
+            const int l = static_cast<int>(left), t = static_cast<int>(top);
+            r.touch(l, l + glyph.width - 1, t);
+            r.touch(l, l + glyph.width - 1, t + glyph.height - 1);
+        }
+        return;
+    }
+    const auto width = static_cast<uint32_t>(r.width);
+    for (uint32_t at : glyph.at)
+        r.plot(left + at % width, top + at / width, r.colour);
+}
+
+void drawStrokeText(Raster& r, GlyphCache& glyphs, const Placement& p, int font,
+                    const StrokeFont& f, double along, double across, std::string_view text) {
     double pen = 0;
     for (unsigned char code : text) {
         const StrokeGlyph& g = glyphOf(f, code);
-        const StrokePoint* pts = f.points + g.first;
-        bool down = false;
-        int64_t lastX = 0, lastY = 0;
-        for (int i = 0; i < g.count; ++i) {
-            if (pts[i].x == kPenUp) {
-                down = false;
-                continue;
-            }
-            const int64_t a = nearest(pen + (pts[i].x - g.left) * along);
-            const int64_t c = nearest((pts[i].y + top) * across);
-            const int64_t x = p.sx(a, c), y = p.sy(a, c);
-            if (down) r.line(lastX, lastY, x, y, r.colour);
-            lastX = x;
-            lastY = y;
-            down = true;
+        const int64_t penPixels = nearest(pen);
+        // The glyph's origin: the text's start moved along it by the pen's whole pixels.
+        const int64_t x = p.vertical ? p.x : p.x + penPixels;
+        const int64_t y = p.vertical ? p.y + p.width - 1 - penPixels : p.y;
+        const GlyphKey key{font, p.vertical, code, r.width, along, across, pen};
+        const GlyphPixels* kept = glyphs.find(key);
+        std::optional<GlyphPixels> stroked;
+        if (!kept && glyphs.keeps()) {
+            stroked = strokeGlyph(f, g, pen, penPixels, along, across, p.vertical, r.width);
+            if (stroked) kept = glyphs.keep(key, std::move(*stroked));
+        }
+        if (kept) {
+            setGlyph(r, x, y, *kept);
+        } else {
+            forEachStroke(
+                f, g, pen, along, across, [&](int64_t a0, int64_t c0, int64_t a1, int64_t c1) {
+                    r.line(p.sx(a0, c0), p.sy(a0, c0), p.sx(a1, c1), p.sy(a1, c1), r.colour);
+                });
         }
         pen += (g.right - g.left) * along;
     }
 }
 
-void drawText(Raster& r, const TextStyle& st, int x, int y, std::string_view text) {
+void drawText(Raster& r, GlyphCache& glyphs, const TextStyle& st, int x, int y,
+              std::string_view text) {
     const Placement p{x, y, widthOf(st, text), st.direction == VERT_DIR};
     if (const StrokeFont* f = strokeFont(st.font)) {
         double along, across;
         strokeScale(st, along, across);
-        drawStrokeText(r, p, *f, along, across, text);
+        drawStrokeText(r, glyphs, p, st.font, *f, along, across, text);
     } else {
         drawBitmapText(r, p, bitmapSize(st), text);
     }
@@ -223,37 +320,20 @@ void Graphics::setusercharsize(int multx, int divx, int multy, int divy) {
     divY_ = divy;
 }
 
-// Draws the text in the current style and colour, from the pixels kept when the same text was
-// drawn at the same place lately.
-void Graphics::drawKeptText(int x, int y, std::string_view text) {
-    const TextStyle st{font_, direction_, charSize_, multX_, divX_, multY_, divY_};
+// Draws the text in the current style and colour.
+void Graphics::drawTextAt(int x, int y, std::string_view text) {
     Raster r(*this);
-    TextKey key{st.font, st.direction,  st.size,        st.multX,
-                st.divX, st.multY,      st.divY,        x,
-                y,       screen_.width, screen_.height, std::string(text)};
-    if (const TextPixels* kept = texts_.find(key)) {
-        for (uint32_t at : kept->at)
-            r.pixels[at] = r.colour;
-        if (!kept->at.empty()) {
-            r.touch(kept->top);
-            r.touch(kept->bottom - 1);
-        }
-        return;
-    }
-    TextPixels drawn;
-    r.capture = &drawn.at;
-    drawText(r, st, x, y, text);
-    r.capture = nullptr;
-    if (r.touched) {
-        drawn.top = r.top;
-        drawn.bottom = r.bottom;
-    }
-    texts_.keep(std::move(key), std::move(drawn));
+    drawText(r, glyphs_, TextStyle{font_, direction_, charSize_, multX_, divX_, multY_, divY_}, x,
+             y, text);
+}
+
+void Graphics::keepGlyphs(size_t mostPixels) {
+    glyphs_.setLimit(mostPixels);
 }
 
 void Graphics::outtext(std::string_view text) {
     if (tracer_.on()) tracer_.write("outtext " + quoted(text));
-    if (open_) drawKeptText(curX_, curY_, text);
+    if (open_) drawTextAt(curX_, curY_, text);
     if (direction_ == HORIZ_DIR)
         curX_ +=
             widthOf(TextStyle{font_, direction_, charSize_, multX_, divX_, multY_, divY_}, text);
@@ -261,7 +341,7 @@ void Graphics::outtext(std::string_view text) {
 
 void Graphics::outtextxy(int x, int y, std::string_view text) {
     if (tracer_.on()) tracer_.write(callLine("outtextxy", {x, y}) + " " + quoted(text));
-    if (open_) drawKeptText(x, y, text);
+    if (open_) drawTextAt(x, y, text);
 }
 
 int Graphics::textwidth(std::string_view text) const {

@@ -205,7 +205,7 @@ TEST(GraphicsOpen, AThousandReopeningsKeepTheSameScreenMemory) {
     EXPECT_EQ(s.at(5, 5), 0);
 }
 
-TEST(GraphicsOpen, EachDrawingCallMarksTheRowsItWrote) {
+TEST(GraphicsOpen, EachDrawingCallMarksTheRectangleItWrote) {
     struct Case {
         const char* name;
         void (*draw)(Graphics&);
@@ -237,18 +237,38 @@ TEST(GraphicsOpen, EachDrawingCallMarksTheRowsItWrote) {
         EXPECT_EQ(frame.changedBottom, 480) << c.name;
         frame.markPresented();
         c.draw(s.gfx);
-        // Every row that differs from the black screen, and no other, is in the band.
-        int first = -1, last = -1;
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x)
-                if (frame.at(x, y) != 0) {
-                    if (first < 0) first = y;
-                    last = y;
-                }
-        ASSERT_GE(first, 0) << c.name;
-        EXPECT_EQ(frame.changedTop, first) << c.name;
-        EXPECT_EQ(frame.changedBottom, last + 1) << c.name;
+        // Every pixel that differs from the black screen is in the rectangle, which reaches no
+        // further.
+        Box ink = s.ink();
+        ASSERT_LE(ink.left, ink.right) << c.name;
+        EXPECT_EQ(frame.changedTop, ink.top) << c.name;
+        EXPECT_EQ(frame.changedBottom, ink.bottom + 1) << c.name;
+        EXPECT_EQ(frame.changedLeft, ink.left) << c.name;
+        EXPECT_EQ(frame.changedRight, ink.right + 1) << c.name;
     }
+}
+
+// The time line draws its date over itself every second: that changes no pixel, and nothing is
+// to be shown again. The same text in another colour is a change.
+TEST(GraphicsOpen, ATextDrawnOverItselfMarksNothing) {
+    Screen s;
+    Framebuffer& frame = s.gfx.screen();
+    s.gfx.settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+    s.gfx.setusercharsize(2, 2, 2, 2);
+    s.gfx.setcolor(LIGHTMAGENTA);
+    s.gfx.outtextxy(40, 380, "Dec 17");
+    frame.markPresented();
+    const uint64_t generation = frame.generation;
+    const std::vector<uint8_t> before = frame.pixels;
+    s.gfx.outtextxy(40, 380, "Dec 17");
+    EXPECT_TRUE(frame.pixels == before);
+    EXPECT_EQ(frame.generation, generation);
+    EXPECT_GE(frame.changedTop, frame.changedBottom);
+    s.gfx.setcolor(YELLOW);
+    s.gfx.outtextxy(40, 380, "Dec 17");
+    EXPECT_GT(frame.generation, generation);
+    EXPECT_EQ(frame.changedTop, s.ink(YELLOW).top);
+    EXPECT_EQ(frame.changedRight, s.ink(YELLOW).right + 1);
 }
 
 // ---------------------------------------------------------------- fill styles
@@ -923,9 +943,9 @@ TEST(GraphicsText, StrokedTextBoxHasItsTopLeftAtThePosition) {
     EXPECT_NEAR(t.ink().right, b.right, 1);
 }
 
-// Texts drawn lately are set from the pixels they set before: whatever the colour, the place, the
-// screen's edges and the texts drawn between, a text drawn again is the text drawn anew.
-TEST(GraphicsText, ATextDrawnAgainIsTheTextDrawnAnew) {
+// Glyphs drawn lately are set from the pixels they set before: whatever the colour, the place,
+// the screen's edges and the texts drawn between, a text is the text stroked glyph by glyph.
+TEST(GraphicsText, KeptGlyphsDrawTheTextAsStrokingItDoes) {
     struct Step {
         const char* name;
         int font, direction, size, colour, x, y;
@@ -935,32 +955,42 @@ TEST(GraphicsText, ATextDrawnAgainIsTheTextDrawnAnew) {
         {"the time", TRIPLEX_FONT, HORIZ_DIR, 2, 14, 10, 420, "12:34:56"},
         {"the time in another colour", TRIPLEX_FONT, HORIZ_DIR, 2, 15, 10, 420, "12:34:56"},
         {"the time a pixel on", TRIPLEX_FONT, HORIZ_DIR, 2, 15, 11, 420, "12:34:56"},
+        {"the digits in another order", TRIPLEX_FONT, HORIZ_DIR, 2, 15, 10, 420, "65:43:21"},
         {"the time in another size", TRIPLEX_FONT, HORIZ_DIR, 3, 15, 10, 420, "12:34:56"},
+        {"the time across the bottom edge", TRIPLEX_FONT, HORIZ_DIR, 2, 14, 10, 470, "12:34:56"},
+        {"the time across the left edge", TRIPLEX_FONT, HORIZ_DIR, 2, 14, -30, 420, "12:34:56"},
         {"vertical, off the right edge", SMALL_FONT, VERT_DIR, 6, 10, 630, 100, "Free"},
+        {"vertical, on the screen", SMALL_FONT, VERT_DIR, 6, 10, 300, 100, "Free"},
+        {"horizontal, as the vertical one", SMALL_FONT, HORIZ_DIR, 6, 10, 300, 100, "Free"},
         {"bitmap, off the bottom left", DEFAULT_FONT, HORIZ_DIR, 2, 12, -4, 474, "ABC"},
         {"wholly off the screen", TRIPLEX_FONT, HORIZ_DIR, 4, 9, 700, 10, "XY"},
+        {"too large to keep", TRIPLEX_FONT, HORIZ_DIR, 0, 11, -900, -600, "W8"},
     };
-    // Hundreds of other texts in between, then the first ones again.
+    // Hundreds of other texts in between (more than are kept), then the first ones again.
     for (int i = 0; i < 400; ++i)
-        steps.push_back(
-            {"another", TRIPLEX_FONT, HORIZ_DIR, 4, 7, i % 500, i % 400, std::to_string(i * 7919)});
-    for (int i = 0; i < 7; ++i)
-        steps.push_back(steps[static_cast<size_t>(i)]);
+        steps.push_back({"another", TRIPLEX_FONT, HORIZ_DIR, i % 10 + 1, 7, i % 500, i % 400,
+                         std::to_string(i * 7919)});
+    const size_t first = 13;
+    for (size_t i = 0; i < first; ++i)
+        steps.push_back(steps[i]);
 
     Screen kept;
     size_t inked = 0;
     for (const Step& step : steps) {
-        Screen fresh;
-        for (Screen* s : {&kept, &fresh}) {
+        Screen stroked;
+        stroked.gfx.keepGlyphs(0);
+        for (Screen* s : {&kept, &stroked}) {
             s->clear();
             s->gfx.screen().markPresented();
             s->gfx.settextstyle(step.font, step.direction, step.size);
+            // Size 0 takes the user size: large enough that a glyph spans the screen.
+            s->gfx.setusercharsize(60, 1, 40, 1);
             s->gfx.setcolor(step.colour);
         }
         const uint64_t before = kept.gfx.screen().generation;
         kept.gfx.outtextxy(step.x, step.y, step.text);
-        fresh.gfx.outtextxy(step.x, step.y, step.text);
-        const Framebuffer &a = kept.gfx.screen(), &b = fresh.gfx.screen();
+        stroked.gfx.outtextxy(step.x, step.y, step.text);
+        const Framebuffer &a = kept.gfx.screen(), &b = stroked.gfx.screen();
         ASSERT_TRUE(a.pixels == b.pixels) << step.name << " " << step.text;
         ASSERT_EQ(a.changedTop, b.changedTop) << step.name;
         ASSERT_EQ(a.changedBottom, b.changedBottom) << step.name;

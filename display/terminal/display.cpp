@@ -207,9 +207,14 @@ class TerminalDisplay : public Display {
         const size_t w = static_cast<size_t>(frame.width);
         const int from = std::max(0, frame.changedTop);
         const int to = std::min(frame.height, frame.changedBottom);
-        return from >= to || std::memcmp(&frame.pixels[static_cast<size_t>(from) * w],
-                                         &last_.pixels[static_cast<size_t>(from) * w],
-                                         static_cast<size_t>(to - from) * w) == 0;
+        const int x0 = std::max(0, frame.changedLeft),
+                  x1 = std::min(frame.width, frame.changedRight);
+        for (int y = from; y < to && x0 < x1; ++y)
+            if (std::memcmp(&frame.pixels[static_cast<size_t>(y) * w + x0],
+                            &last_.pixels[static_cast<size_t>(y) * w + x0],
+                            static_cast<size_t>(x1 - x0)) != 0)
+                return false;
+        return true;
     }
 
     bool isWindow() const override { return true; }

@@ -157,12 +157,15 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
     Band band;
     int bands = 0;
     const int from = std::max(0, frame.changedTop), to = std::min(rows, frame.changedBottom);
-    for (int y = from; y < to; ++y) {
-        const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * frame.width];
-        uint8_t* before = &m.shown.pixels[static_cast<size_t>(y) * columns];
-        if (std::memcmp(now, before, static_cast<size_t>(columns)) == 0) continue;
-        const auto [left, right] = changedColumns(now, before, columns);
-        std::memcpy(before, now, static_cast<size_t>(columns));
+    const int x0 = std::max(0, frame.changedLeft), x1 = std::min(columns, frame.changedRight);
+    const auto n = static_cast<size_t>(std::max(0, x1 - x0));
+    for (int y = from; y < to && n > 0; ++y) {
+        const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * frame.width + x0];
+        uint8_t* before = &m.shown.pixels[static_cast<size_t>(y) * columns + x0];
+        if (std::memcmp(now, before, n) == 0) continue;
+        const auto [changedLeft, changedRight] = changedColumns(now, before, static_cast<int>(n));
+        const int left = x0 + changedLeft, right = x0 + changedRight;
+        std::memcpy(before, now, n);
         // A row close below the band joins it; past the most bands, every row does.
         if (band.empty() || y - band.y1 <= kBandGap || bands >= kMostBands) {
             band.add(left, right + 1, y);
@@ -183,10 +186,11 @@ bool XFrame::shows(const Framebuffer& frame) const {
     const int columns = std::min(frame.width, 640), rows = std::min(frame.height, 480);
     if (columns != m.shown.width || rows != m.shown.height) return false;
     const int from = std::max(0, frame.changedTop), to = std::min(rows, frame.changedBottom);
-    for (int y = from; y < to; ++y)
-        if (std::memcmp(&frame.pixels[static_cast<size_t>(y) * frame.width],
-                        &m.shown.pixels[static_cast<size_t>(y) * columns],
-                        static_cast<size_t>(columns)) != 0)
+    const int x0 = std::max(0, frame.changedLeft), x1 = std::min(columns, frame.changedRight);
+    for (int y = from; y < to && x0 < x1; ++y)
+        if (std::memcmp(&frame.pixels[static_cast<size_t>(y) * frame.width + x0],
+                        &m.shown.pixels[static_cast<size_t>(y) * columns + x0],
+                        static_cast<size_t>(x1 - x0)) != 0)
             return false;
     return true;
 }
