@@ -1,7 +1,7 @@
 // Text in the three fonts: the 8 x 8 bitmap font and the triplex and small stroked fonts.
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <vector>
 
 #include "graphics/fonts/fonts.h"
 #include "graphics/graphics.h"
@@ -182,11 +182,12 @@ void forEachStroke(const StrokeFont& f, const StrokeGlyph& g, double pen, double
 // A glyph is kept only while its pixels lie this close to its origin.
 constexpr int64_t kLargestKept = 1024;
 
-// The glyph's pixels (see GlyphPixels), or nothing when they reach too far to be kept: such a
-// glyph is stroked straight onto the screen, where only its visible part is walked.
-std::optional<GlyphPixels> strokeGlyph(const StrokeFont& f, const StrokeGlyph& g, double pen,
-                                       int64_t penPixels, double along, double across,
-                                       bool vertical, int screenWidth) {
+// The glyph's pixels into `at` and their box (see GlyphPixels); false when they reach too far to
+// be kept: such a glyph is stroked straight onto the screen, where only its visible part is
+// walked.
+bool strokeGlyph(const StrokeFont& f, const StrokeGlyph& g, double pen, int64_t penPixels,
+                 double along, double across, bool vertical, int screenWidth,
+                 std::vector<uint32_t>& at, GlyphPixels& box) {
     // Along the text and across it, to right and down on the screen from the origin.
     auto dx = [&](int64_t a, int64_t c) { return vertical ? c : a - penPixels; };
     auto dy = [&](int64_t a, int64_t c) { return vertical ? penPixels - a : c; };
@@ -201,25 +202,25 @@ std::optional<GlyphPixels> strokeGlyph(const StrokeFont& f, const StrokeGlyph& g
             bottom = std::max(bottom, y);
         }
     });
-    GlyphPixels glyph;
-    if (left > right) return glyph; // no strokes: a space
+    at.clear();
+    box = GlyphPixels{};
+    if (left > right) return true; // no strokes: a space
     if (left <= -kLargestKept || right >= kLargestKept || top <= -kLargestKept ||
         bottom >= kLargestKept || right - left >= screenWidth)
-        return std::nullopt;
+        return false;
     // A line's pixels lie in the box of its ends.
     forEachStroke(f, g, pen, along, across, [&](int64_t a0, int64_t c0, int64_t a1, int64_t c1) {
         linePixels(dx(a0, c0), dy(a0, c0), dx(a1, c1), dy(a1, c1), [&](int64_t x, int64_t y) {
-            glyph.at.push_back(static_cast<uint32_t>((y - top) * screenWidth + (x - left)));
+            at.push_back(static_cast<uint32_t>((y - top) * screenWidth + (x - left)));
         });
     });
-    std::sort(glyph.at.begin(), glyph.at.end());
-    glyph.at.erase(std::unique(glyph.at.begin(), glyph.at.end()), glyph.at.end());
-    glyph.at.shrink_to_fit();
-    glyph.left = static_cast<int>(left);
-    glyph.top = static_cast<int>(top);
-    glyph.width = static_cast<int>(right - left + 1);
-    glyph.height = static_cast<int>(bottom - top + 1);
-    return glyph;
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    box.left = static_cast<int>(left);
+    box.top = static_cast<int>(top);
+    box.width = static_cast<int>(right - left + 1);
+    box.height = static_cast<int>(bottom - top + 1);
+    return true;
 }
 
 // Sets the glyph's pixels from the origin (x, y), those on the screen. A glyph drawn over itself
@@ -251,6 +252,7 @@ void setGlyph(Raster& r, int64_t x, int64_t y, const GlyphPixels& glyph) {
 void drawStrokeText(Raster& r, GlyphCache& glyphs, const Placement& p, int font,
                     const StrokeFont& f, double along, double across, std::string_view text) {
     double pen = 0;
+    std::vector<uint32_t> stroked; // a glyph not kept yet
     for (unsigned char code : text) {
         const StrokeGlyph& g = glyphOf(f, code);
         const int64_t penPixels = nearest(pen);
@@ -258,14 +260,17 @@ void drawStrokeText(Raster& r, GlyphCache& glyphs, const Placement& p, int font,
         const int64_t x = p.vertical ? p.x : p.x + penPixels;
         const int64_t y = p.vertical ? p.y + p.width - 1 - penPixels : p.y;
         const GlyphKey key{font, p.vertical, code, r.width, along, across, pen};
-        const GlyphPixels* kept = glyphs.find(key);
-        std::optional<GlyphPixels> stroked;
-        if (!kept && glyphs.keeps()) {
-            stroked = strokeGlyph(f, g, pen, penPixels, along, across, p.vertical, r.width);
-            if (stroked) kept = glyphs.keep(key, std::move(*stroked));
+        GlyphPixels kept;
+        bool found = glyphs.find(key, kept);
+        if (!found && glyphs.keeps() &&
+            strokeGlyph(f, g, pen, penPixels, along, across, p.vertical, r.width, stroked, kept)) {
+            // Drawn from what was just stroked, kept or not (a glyph over the limit).
+            glyphs.keep(key, stroked, kept);
+            kept.at = stroked;
+            found = true;
         }
-        if (kept) {
-            setGlyph(r, x, y, *kept);
+        if (found) {
+            setGlyph(r, x, y, kept);
         } else {
             forEachStroke(
                 f, g, pen, along, across, [&](int64_t a0, int64_t c0, int64_t a1, int64_t c1) {

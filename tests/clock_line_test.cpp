@@ -25,6 +25,10 @@ TEST(ClockLine, TimeTextHasTwoDigitFieldsAndEnglishNames) {
         {{30, 45, 12, 15, 6, 138, 4}, "Thu Jul 15 12:45:30 2038\n"},
         {{1, 2, 3, 4, 9, 80, 6}, "Sat Oct 04 03:02:01 1980\n"},
         {{1, 2, 3, 4, 4, 80, 0}, "Sun May 04 03:02:01 1980\n"},
+        // Fields out of their ranges come out as printf's %02d and %4d write them.
+        {{-5, 60, 123, 0, 11, 10000, 1}, "Mon Dec 00 123:60:-5 11900\n"},
+        {{0, -12, 7, 9, 0, -1899, 2}, "Tue Jan 09 07:-12:00    1\n"},
+        {{0, 0, 0, 1, 12, -1905, 7}, "??? ??? 01 00:00:00   -5\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(timeText(c.t), c.text);

@@ -127,6 +127,7 @@ class SdlDisplay : public Display {
   public:
     SdlDisplay(SDL_Window* window, SDL_Surface* frame, std::unique_ptr<XFrame> xFrame)
         : window_(window), frame_(frame), xFrame_(std::move(xFrame)) {
+        SDL_GetWindowSize(window_, &size_.x, &size_.y);
         if (frame_)
             for (int i = 0; i < 16; ++i)
                 palette_[i] = SDL_MapRGB(frame_->format, kEgaPalette[i].r, kEgaPalette[i].g,
@@ -159,13 +160,13 @@ class SdlDisplay : public Display {
             // The window comes up with the first graphics screen.
             shown_ = true;
             if (!showGuarded(window_)) return;
+            sdlQueued_ = xlibQueued_ = true; // SDL waited for the window on the connection
+            SDL_GetWindowSize(window_, &size_.x, &size_.y);
         }
         graphics_ = frame.graphics;
         if (xFrame_) {
             if (frame.graphics) frameHeight_ = std::min(frame.height, 480);
-            int w = 640, h = 480;
-            SDL_GetWindowSize(window_, &w, &h);
-            xFrame_->show(frame, w, h, false);
+            xFrame_->show(frame, size_.x, size_.y, false);
             showPointer(pointerVisible, pointerX, pointerY);
             return;
         }
@@ -185,9 +186,14 @@ class SdlDisplay : public Display {
         // One look at the connection, then SDL's queue: each SDL_PollEvent would look again.
         SDL_Event event;
         if (!gXConnectionLost) SDL_PumpEvents();
+        xlibQueued_ = false; // SDL takes in every event Xlib holds
+        sdlQueued_ = false;
         while (!gXConnectionLost &&
                SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-            if (!handle(event, input)) break;
+            if (!handle(event, input)) {
+                sdlQueued_ = true; // the rest for the next pump
+                break;
+            }
         if (gXConnectionLost) {
             input.ended("the display went away", 1);
             return;
@@ -196,13 +202,20 @@ class SdlDisplay : public Display {
     }
 
     // Blocks on the X connection itself, so nothing but input (or a signal) wakes the program.
+    // SDL's queue and Xlib's are looked at only where they may hold something: a wake-up of the
+    // idle dashboard calls neither library.
     void waitForInput(DisplayInput& input, int timeoutMs) override {
         bool queued = held_ || gXConnectionLost ||
-                      SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+                      (sdlQueued_ && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT,
+                                                    SDL_LASTEVENT) > 0);
         if (!queued && xDisplay_) {
             // Events Xlib already read would not wake poll(): look at its queue first.
-            XFlush(xDisplay_);
-            if (XEventsQueued(xDisplay_, QueuedAlready) == 0 && !gXConnectionLost) {
+            if (!xFrame_ || xFrame_->flush()) {
+                XFlush(xDisplay_);
+                xlibQueued_ = true;
+            }
+            if ((!xlibQueued_ || XEventsQueued(xDisplay_, QueuedAlready) == 0) &&
+                !gXConnectionLost) {
                 pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
                 // A signal ends it early: the caller looks why. Nothing came: nothing to take
                 // in, and no look at the connection (each costs the system calls of a wake-up).
@@ -239,6 +252,8 @@ class SdlDisplay : public Display {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.closed();
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                size_ = {event.window.data1, event.window.data2};
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redraw_ = true;
@@ -275,9 +290,7 @@ class SdlDisplay : public Display {
     }
 
     void pointerAt(int windowX, int windowY) {
-        int w = 640, h = 480;
-        SDL_GetWindowSize(window_, &w, &h);
-        pointer_ = screenPoint(frameView(w, h), frameHeight_, windowX, windowY);
+        pointer_ = screenPoint(frameView(size_.x, size_.y), frameHeight_, windowX, windowY);
     }
 
     void upload(const Framebuffer& frame) {
@@ -300,24 +313,22 @@ class SdlDisplay : public Display {
         if (visible != pointerShown_) {
             SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
             pointerShown_ = visible;
+            xlibQueued_ = true; // SDL flushed the connection, and may have read
         }
         // The driver moved the pointer itself (a reset centres it): the system pointer follows.
-        bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS;
-        if (visible && focused && (x != pointer_.x || y != pointer_.y)) {
-            int w = 640, h = 480;
-            SDL_GetWindowSize(window_, &w, &h);
-            ScreenPoint at = windowPoint(frameView(w, h), frameHeight_, x, y);
+        if (visible && (x != pointer_.x || y != pointer_.y) &&
+            (SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) {
+            ScreenPoint at = windowPoint(frameView(size_.x, size_.y), frameHeight_, x, y);
             SDL_WarpMouseInWindow(window_, at.x, at.y);
             pointer_ = {x, y};
+            xlibQueued_ = true;
         }
     }
 
     void render() {
         redraw_ = false;
         if (xFrame_) {
-            int w = 640, h = 480;
-            SDL_GetWindowSize(window_, &w, &h);
-            xFrame_->repaint(w, h);
+            xFrame_->repaint(size_.x, size_.y);
             return;
         }
         SDL_Surface* window = SDL_GetWindowSurface(window_);
@@ -345,6 +356,10 @@ class SdlDisplay : public Display {
     int frameHeight_ = 480;
     int buttons_ = 0, pressedThisPump_ = 0;
     ScreenPoint pointer_;
+    ScreenPoint size_{640, 480}; // the window's, as SDL last reported it
+    // Whether SDL's queue or Xlib's may hold events not yet taken in: true after a pump left
+    // some, or after a call of SDL's or Xlib's that may have read the connection.
+    bool sdlQueued_ = true, xlibQueued_ = true;
     std::optional<SDL_Event> held_;
 };
 
