@@ -67,6 +67,15 @@ const StrokeGlyph& glyphOf(const StrokeFont& f, unsigned char code) {
     return f.glyphs[c - f.firstCode];
 }
 
+// Nearest integer, halves away from zero, as lround gives it for what a text measures: each text
+// drawn asks for its width, and this spares the call into the maths library.
+int64_t roundHalfAway(double v) {
+    const double magnitude = v < 0 ? -v : v;
+    auto whole = static_cast<int64_t>(magnitude);
+    if (magnitude - static_cast<double>(whole) >= 0.5) ++whole; // the fraction is exact
+    return v < 0 ? -whole : whole;
+}
+
 int64_t strokeUnits(const StrokeFont& f, std::string_view text) {
     int64_t units = 0;
     for (unsigned char c : text) {
@@ -80,7 +89,7 @@ int widthOf(const TextStyle& st, std::string_view text) {
     if (const StrokeFont* f = strokeFont(st.font)) {
         double along, across;
         strokeScale(st, along, across);
-        return static_cast<int>(std::lround(strokeUnits(*f, text) * along));
+        return static_cast<int>(roundHalfAway(static_cast<double>(strokeUnits(*f, text)) * along));
     }
     return static_cast<int>(text.size()) * 8 * bitmapSize(st);
 }
@@ -89,7 +98,7 @@ int heightOf(const TextStyle& st) {
     if (const StrokeFont* f = strokeFont(st.font)) {
         double along, across;
         strokeScale(st, along, across);
-        return static_cast<int>(std::lround((f->descender + topOffset(*f)) * across)) + 1;
+        return static_cast<int>(roundHalfAway((f->descender + topOffset(*f)) * across)) + 1;
     }
     return 8 * bitmapSize(st);
 }

@@ -181,6 +181,40 @@ TEST(LinuxWaits, FramesAreShownWhenRealTimeReachesTheirTime) {
     EXPECT_EQ(world.presentedAt, (std::vector<uint64_t>{0, 500 * kMs, 517 * kMs, 700 * kMs}));
 }
 
+// The idle dashboard's pass is drawn while the clock runs ahead of real time, from figures
+// measured then: said to be of now, it is shown at the next wait, as long as the wall clock
+// still shows the second the time line was given. Anything else waits for its time.
+TEST(LinuxWaits, AFrameOfNowIsShownAtOnceWhileItsSecondLasts) {
+    // The fake wall clock starts 250 ms into a second: the next one begins at 750 ms.
+    struct Case {
+        const char* name;
+        uint64_t drawnAtMs;
+        bool ofNow;
+        uint64_t shownAtMs;
+    } cases[] = {
+        {"of now, in the second of the wall clock", 300, true, 50},
+        {"not said to be of now", 300, false, 300},
+        {"of now, but its time line in the next second", 900, true, 900},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        auto machine = machineIn(world);
+        machine->screen().openGraphics(640, 480);
+        machine->delay(1);    // the first screen, at once
+        world.now = 50 * kMs; // work since
+        while (machine->nowMs() < c.drawnAtMs)
+            machine->delay(1); // waits that show nothing: no real time passes
+        ASSERT_EQ(world.now, 50 * kMs) << c.name;
+        machine->time(); // the time line's second
+        machine->screen().pixels[0] ^= 1;
+        ++machine->screen().generation;
+        if (c.ofNow) machine->drawnNow();
+        machine->delay(1);
+        ASSERT_EQ(world.presentedAt.size(), 2u) << c.name;
+        EXPECT_EQ(world.presentedAt[1], c.shownAtMs * kMs) << c.name;
+    }
+}
+
 TEST(LinuxWaits, APressEndsABlockAndAReleaseDoesNot) {
     struct Case {
         const char* name;

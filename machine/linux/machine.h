@@ -53,6 +53,7 @@ class LinuxMachine : public Machine {
     void enterGraphics(int width, int height) override;
     void leaveGraphics() override;
     void holdFrame(unsigned ms) override;
+    void drawnNow() override;
     uint64_t quietMs() override;
 
   protected:

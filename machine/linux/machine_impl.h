@@ -117,7 +117,10 @@ struct LinuxMachine::Impl : InterruptServices {
     bool closed = false; // the window was closed, or the display ended (with a message)
     std::string endMessage;
     int endStatus = 0;
+    bool ofNow = false; // the frame drawn may be shown before its time (drawnNow)
     bool frameChanged(Machine& machine) const;
+    // Whether the wall clock still shows the second time() gave last.
+    bool wallShowsTheSecond() const;
     // The frame changed only in calls that left every pixel as shown (a time line drawn again
     // with the same second): taken as presented, with no block.
     bool showsAlready(Machine& machine);

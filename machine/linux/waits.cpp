@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "machine/linux/machine_impl.h"
 
@@ -83,6 +84,15 @@ bool LinuxMachine::Impl::showsAlready(Machine& machine) {
     return true;
 }
 
+bool LinuxMachine::Impl::wallShowsTheSecond() const {
+    const Calendar& c = calendar;
+    if (!c.valid || c.wall.tv_sec != roughWall.tv_sec || c.wall.tv_nsec != roughWall.tv_nsec)
+        return false;
+    // The wall clock now is the reading moved by the real time since it was taken.
+    const int64_t since = static_cast<int64_t>(realNs()) - static_cast<int64_t>(roughReal);
+    return since >= c.leadFrom && since < c.leadTo;
+}
+
 void LinuxMachine::Impl::present(Machine& machine, uint64_t drawnAt) {
     const MouseDriver& mouse = machine.mouse();
     bool pointer = mouse.pointerVisible();
@@ -150,6 +160,7 @@ void LinuxMachine::wait(uint64_t ms) {
     if (!m.frameChanged(*this) && until <= real + kMostAheadNs &&
         (!quitAfter() || *quitAfter() * kMs > until)) {
         m.logicalNs = until;
+        m.ofNow = false; // nothing drawn to show
         checkInterrupted();
         return;
     }
@@ -158,6 +169,7 @@ void LinuxMachine::wait(uint64_t ms) {
 
 void LinuxMachine::waitAndShow(uint64_t ms, uint64_t real) {
     Impl& m = *impl_;
+    const bool ofNow = std::exchange(m.ofNow, false);
     uint64_t drawnAt = m.logicalNs;
     uint64_t until = drawnAt + ms * kMs;
     bool ending = false;
@@ -171,7 +183,11 @@ void LinuxMachine::waitAndShow(uint64_t ms, uint64_t real) {
     // that comes first ends the wait: the frame is not shown ahead of its time, and the program
     // reacts to the input at its next poll.
     if (m.frameChanged(*this)) {
-        uint64_t at = m.lastPresentNs ? std::max(drawnAt, *m.lastPresentNs + kFrameNs) : drawnAt;
+        // A frame of now is due now: what it shows was measured now, and its time line shows
+        // the second of the wall clock (the idle dashboard's pass, drawn ahead of its time,
+        // costs no wake-up of its own).
+        const uint64_t due = ofNow && real < drawnAt && m.wallShowsTheSecond() ? real : drawnAt;
+        uint64_t at = m.lastPresentNs ? std::max(due, *m.lastPresentNs + kFrameNs) : due;
         if (at <= until && (at <= real || !m.showsAlready(*this))) {
             if (!blockUntil(at)) return;
             m.present(*this, at);
@@ -218,6 +234,10 @@ void LinuxMachine::holdFrame(unsigned ms) {
     uint64_t until = nowMs() + ms;
     while (!keyPending() && nowMs() < until)
         wait(until - nowMs());
+}
+
+void LinuxMachine::drawnNow() {
+    impl_->ofNow = true;
 }
 
 void LinuxMachine::pollInput() {
