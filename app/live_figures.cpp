@@ -55,6 +55,8 @@ std::optional<Step> followFigures(Program& program) {
     view.baseMemoryShownK = baseMemoryK;
     if (same) return std::nullopt;
     if (!drawDashboard(program)) return Step::GraphicsFailure;
+    // The figures were measured just now, whatever the time the program's clock has reached.
+    machine.drawnNow();
     return std::nullopt;
 }
 

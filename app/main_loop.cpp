@@ -184,8 +184,6 @@ Step runIdleCycle(Program& program) {
     int64_t now = machine.time();
     view.idleCount = static_cast<int16_t>(view.idleCount + 1);
     drawClockLine(gfx, machine, now, view);
-    // The figures were measured just now, whatever the time the program's clock has reached.
-    machine.drawnNow();
     int64_t shown = now;
 
     if (view.mousePresent) {

@@ -117,7 +117,8 @@ struct LinuxMachine::Impl : InterruptServices {
     bool closed = false; // the window was closed, or the display ended (with a message)
     std::string endMessage;
     int endStatus = 0;
-    bool ofNow = false; // the frame drawn may be shown before its time (drawnNow)
+    bool ofNow = false;       // the frame drawn may be shown before its time (drawnNow)
+    uint64_t heldUntilNs = 0; // logical time a held frame stands until (holdFrame)
     bool frameChanged(Machine& machine) const;
     // Whether the wall clock still shows the second time() gave last.
     bool wallShowsTheSecond() const;

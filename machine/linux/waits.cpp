@@ -186,7 +186,9 @@ void LinuxMachine::waitAndShow(uint64_t ms, uint64_t real) {
         // A frame of now is due now: what it shows was measured now, and its time line shows
         // the second of the wall clock (the idle dashboard's pass, drawn ahead of its time,
         // costs no wake-up of its own).
-        const uint64_t due = ofNow && real < drawnAt && m.wallShowsTheSecond() ? real : drawnAt;
+        const uint64_t due = ofNow && real < drawnAt && m.wallShowsTheSecond()
+                                 ? std::max(real, m.heldUntilNs) // a held frame stands its time
+                                 : drawnAt;
         uint64_t at = m.lastPresentNs ? std::max(due, *m.lastPresentNs + kFrameNs) : due;
         if (at <= until && (at <= real || !m.showsAlready(*this))) {
             if (!blockUntil(at)) return;
@@ -232,6 +234,7 @@ void LinuxMachine::holdFrame(unsigned ms) {
     // Waits as the program's own waits do (the frame is shown first), but a release of the
     // button that led here, or pointer motion, does not cut the hold short; a key does.
     uint64_t until = nowMs() + ms;
+    impl_->heldUntilNs = until * kMs;
     while (!keyPending() && nowMs() < until)
         wait(until - nowMs());
 }
