@@ -154,10 +154,10 @@ class Machine : public ScreenWatcher {
     // early. A described machine, whose pace is its waits, does nothing and records nothing.
     virtual void holdFrame(unsigned ms) { (void)ms; }
     // What was drawn since the last frame shown is of now: figures measured now, under a time
-    // line of the current second (the idle dashboard's pass, drawn again for changed figures). A machine whose clock runs ahead of
-    // real time may show it at the program's next wait instead of when real time reaches the
-    // clock, as long as the wall clock still shows that second. A described machine, whose pace
-    // is its waits, does nothing and records nothing.
+    // line of the current second (the idle dashboard's pass, drawn again for changed figures). A
+    // machine whose clock runs ahead of real time may show it at the program's next wait instead of
+    // when real time reaches the clock, as long as the wall clock still shows that second. A
+    // described machine, whose pace is its waits, does nothing and records nothing.
     virtual void drawnNow() {}
     // Ends the run in order (QuitRequested) at the first wait at or after `ms`.
     void setQuitAfter(uint64_t ms) { quitAfter_ = ms; }
