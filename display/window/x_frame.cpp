@@ -88,7 +88,6 @@ void put32(uint8_t* at, uint32_t v) {
 // connection lends us its socket for writing (and counts our requests); Xlib, or the library,
 // takes it back before its next request or read, and our buffer goes out first.
 struct XFrame::Impl {
-    ::Display* display = nullptr;
     xcb_connection_t* connection = nullptr;
     int socket = -1;
     xcb_window_t window = 0;
@@ -222,7 +221,6 @@ std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
     setsockopt(ConnectionNumber(x), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 
     auto impl = std::make_unique<Impl>();
-    impl->display = x;
     impl->connection = connection;
     impl->socket = xcb_get_file_descriptor(connection);
     impl->window = static_cast<xcb_window_t>(window);
