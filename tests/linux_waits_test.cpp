@@ -401,8 +401,9 @@ TEST(LinuxWaits, AQuietStretchEndsBeforeAnythingCouldBeNew) {
     EXPECT_EQ(machine->quietMs(), 0u);
 }
 
-// What the display showed: when each frame was shown and a digest of its time line's band (the
-// rest of the dashboard shows the host's own memory figures, which move between runs).
+// What the display showed: when each time line was shown, as a digest of its band. The rest of
+// the dashboard shows the host's own memory figures, which move between runs: a pass drawn again
+// for them in one run only is a frame more with the same time line, and is not counted.
 std::vector<std::pair<uint64_t, size_t>>
 framesShown(Dashboard& d, std::vector<std::pair<uint64_t, uint16_t>> keys, Step& end) {
     std::vector<std::pair<uint64_t, size_t>> frames;
@@ -411,7 +412,9 @@ framesShown(Dashboard& d, std::vector<std::pair<uint64_t, uint16_t>> keys, Step&
         std::string band;
         for (int y = 419; y <= 449; ++y)
             band.append(reinterpret_cast<const char*>(&frame.pixels[size_t(y) * frame.width]), 200);
-        frames.push_back({d.world.now, std::hash<std::string>{}(band)});
+        const size_t digest = std::hash<std::string>{}(band);
+        if (frames.empty() || frames.back().second != digest)
+            frames.push_back({d.world.now, digest});
     };
     end = d.idle();
     return frames;
