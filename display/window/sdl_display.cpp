@@ -210,10 +210,8 @@ class SdlDisplay : public Display {
                                                     SDL_LASTEVENT) > 0);
         if (!queued && xDisplay_) {
             // Events Xlib already read would not wake poll(): look at its queue first.
-            if (!xFrame_ || xFrame_->flush()) {
-                XFlush(xDisplay_);
-                xlibQueued_ = true;
-            }
+            XFlush(xDisplay_); // reads what came in, too
+            xlibQueued_ = true;
             if ((!xlibQueued_ || XEventsQueued(xDisplay_, QueuedAlready) == 0) &&
                 !gXConnectionLost) {
                 pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <utility>
 #include <vector>
 
@@ -15,10 +13,8 @@
 #include "display/window/sdl_input.h"
 
 // Last: Xlib's macros (None, Status, Bool ...) must not meet the program's headers.
-#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
+#include <X11/Xutil.h>
 
 namespace orb {
 
@@ -63,36 +59,14 @@ int ceilDiv(int64_t a, int64_t b) {
     return static_cast<int>((a + b - 1) / b);
 }
 
-// Requests wait in our buffer up to this size; a larger one (a strip of a big paint) goes out
-// at once.
-constexpr size_t kMostBuffered = 64 * 1024;
-// The server numbers requests in 16 bits, and the connection widens the numbers of what comes
-// back from the last it read: a round trip at least this often keeps that right.
-constexpr uint64_t kRequestsPerRoundTrip = 16 * 1024;
-
-// The protocol's requests, in the client's byte order as the connection was opened.
-constexpr uint8_t kPolyFillRectangle = 70, kPutImage = 72, kZPixmap = 2;
-
-void put16(uint8_t* at, uint16_t v) {
-    std::memcpy(at, &v, 2);
-}
-void put32(uint8_t* at, uint32_t v) {
-    std::memcpy(at, &v, 4);
-}
-
 } // namespace
 
-// The frame's requests are written to the connection by this module itself, outside Xlib and
-// the connection library: a present takes one write when the program blocks, where Xlib's flush
-// also looks twice for incoming data, and the connection library's write polls first. The
-// connection lends us its socket for writing (and counts our requests); Xlib, or the library,
-// takes it back before its next request or read, and our buffer goes out first.
 struct XFrame::Impl {
-    xcb_connection_t* connection = nullptr;
-    int socket = -1;
-    xcb_window_t window = 0;
-    xcb_gcontext_t gc = 0;
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    Visual* visual = nullptr;
     int depth = 0;
+    GC gc = nullptr;
     std::array<uint32_t, 16> colours{};
     // What the window shows, in colour numbers: the next paint sends only what differs.
     Framebuffer shown;
@@ -101,98 +75,9 @@ struct XFrame::Impl {
     std::vector<uint32_t> strip;
     std::vector<int> sourceColumn;
 
-    bool lent = false;        // the socket is ours to write
-    std::vector<uint8_t> out; // requests not yet written
-    uint64_t uncounted = 0;   // requests the connection does not know of yet
-    uint64_t sinceRoundTrip = 0;
-    bool libraryWrote = false; // the library wrote for us, and may have read what came in
-
-    void clearAround(const FrameView& view);
-    void fill(int x, int y, int w, int h);
+    void clearAround(const FrameView& view) const;
     void paint(const FrameView& view, int x0, int x1, int y0, int y1);
-    // Queues one request of `head` followed by `data`.
-    void request(const uint8_t* head, size_t headSize, const void* data, size_t dataSize);
-    void write(const void* data = nullptr, size_t size = 0);
-    void count();
-    static void giveBack(void* impl);
 };
-
-void XFrame::Impl::request(const uint8_t* head, size_t headSize, const void* data,
-                           size_t dataSize) {
-    if (!lent) {
-        if (xcb_connection_has_error(connection)) return; // Xlib reports the loss
-        uint64_t sent = 0;
-        if (!xcb_take_socket(connection, &Impl::giveBack, this, 0, &sent)) return;
-        lent = true;
-    }
-    if (out.size() + headSize + dataSize > kMostBuffered) write();
-    ++uncounted;
-    out.insert(out.end(), head, head + headSize);
-    if (headSize + dataSize > kMostBuffered) {
-        write(data, dataSize);
-    } else {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), bytes, bytes + dataSize);
-    }
-    if (++sinceRoundTrip >= kRequestsPerRoundTrip) {
-        sinceRoundTrip = 0;
-        // The library's own request takes the socket back (our buffer goes out first).
-        xcb_discard_reply(connection, xcb_get_input_focus(connection).sequence);
-    }
-}
-
-// Tells the library how many requests we wrote. It needs the count only to number what it reads,
-// and only the library, or Xlib through it, reads: each takes the socket back first.
-void XFrame::Impl::count() {
-    if (uncounted == 0) return;
-    xcb_writev(connection, nullptr, 0, uncounted);
-    uncounted = 0;
-}
-
-// Writes the buffer, then `size` bytes of `data`, without waiting: what the socket does not
-// take now, the connection library writes (it waits, reading what comes in meanwhile).
-void XFrame::Impl::write(const void* data, size_t size) {
-    if (out.empty() && size == 0) return;
-    iovec parts[2] = {{out.data(), out.size()}, {const_cast<void*>(data), size}};
-    iovec* part = parts;
-    int pending = 2;
-    while (pending > 0 && part->iov_len == 0) {
-        ++part;
-        --pending;
-    }
-    while (pending > 0) {
-        msghdr message{};
-        message.msg_iov = part;
-        message.msg_iovlen = static_cast<size_t>(pending);
-        const ssize_t written = sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            // A full socket: the library waits for room. A lost connection: it finds the loss.
-            count();
-            xcb_writev(connection, part, pending, 0);
-            libraryWrote = true;
-            break;
-        }
-        auto left = static_cast<size_t>(written);
-        while (pending > 0 && left >= part->iov_len) {
-            left -= part->iov_len;
-            ++part;
-            --pending;
-        }
-        if (pending > 0) {
-            part->iov_base = static_cast<uint8_t*>(part->iov_base) + left;
-            part->iov_len -= left;
-        }
-    }
-    out.clear();
-}
-
-void XFrame::Impl::giveBack(void* impl) {
-    auto* m = static_cast<Impl*>(impl);
-    m->write();
-    m->count();
-    m->lent = false;
-}
 
 std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
     auto* x = static_cast<::Display*>(display);
@@ -210,45 +95,30 @@ std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
     }
     if (bitsPerPixel != 32) return nullptr;
 
-    // Pixels go out as they are in memory: a server that takes another byte order gets SDL's.
-    xcb_connection_t* connection = XGetXCBConnection(x);
-    const bool littleEndian = std::endian::native == std::endian::little;
-    if (!connection || xcb_get_setup(connection)->image_byte_order !=
-                           (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
-        return nullptr;
-
     int sendBuffer = kSendBuffer;
     setsockopt(ConnectionNumber(x), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 
     auto impl = std::make_unique<Impl>();
-    impl->connection = connection;
-    impl->socket = xcb_get_file_descriptor(connection);
-    impl->window = static_cast<xcb_window_t>(window);
+    impl->display = x;
+    impl->window = window;
+    impl->visual = visual;
     impl->depth = attributes.depth;
     for (size_t i = 0; i < 16; ++i)
         impl->colours[i] = static_cast<uint32_t>(channel(kEgaPalette[i].r, visual->red_mask) |
                                                  channel(kEgaPalette[i].g, visual->green_mask) |
                                                  channel(kEgaPalette[i].b, visual->blue_mask));
-    impl->gc = xcb_generate_id(connection);
-    const uint32_t values[] = {impl->colours[0], 0}; // foreground black, no exposure events
-    xcb_create_gc(connection, impl->gc, impl->window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES,
-                  values);
+    XGCValues values{};
+    values.graphics_exposures = False;
+    values.foreground = impl->colours[0];
+    impl->gc = XCreateGC(x, window, GCGraphicsExposures | GCForeground, &values);
+    if (!impl->gc) return nullptr;
     return std::unique_ptr<XFrame>(new XFrame(std::move(impl)));
 }
 
 XFrame::XFrame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 XFrame::~XFrame() {
-    // The library's request takes the socket back, after what we still hold.
-    xcb_free_gc(impl_->connection, impl_->gc);
-    xcb_flush(impl_->connection);
-}
-
-bool XFrame::flush() {
-    Impl& m = *impl_;
-    const bool xlibUsedIt = !m.lent;
-    m.write();
-    return std::exchange(m.libraryWrote, false) || xlibUsedIt;
+    XFreeGC(impl_->display, impl_->gc);
 }
 
 void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, bool whole) {
@@ -259,8 +129,11 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
     m.windowHeight = windowHeight;
     if (!frame.graphics) {
         // Text mode: nothing of ours, a dark window.
-        if (m.showsGraphics || whole) m.fill(0, 0, windowWidth, windowHeight);
+        if (m.showsGraphics || whole)
+            XFillRectangle(m.display, m.window, m.gc, 0, 0, static_cast<unsigned>(windowWidth),
+                           static_cast<unsigned>(windowHeight));
         m.showsGraphics = false;
+        XFlush(m.display);
         return;
     }
     const int columns = std::min(frame.width, 640), rows = std::min(frame.height, 480);
@@ -327,31 +200,22 @@ void XFrame::repaint(int windowWidth, int windowHeight) {
     m.windowWidth = windowWidth;
     m.windowHeight = windowHeight;
     if (!m.showsGraphics) {
-        m.fill(0, 0, windowWidth, windowHeight);
+        XFillRectangle(m.display, m.window, m.gc, 0, 0, static_cast<unsigned>(windowWidth),
+                       static_cast<unsigned>(windowHeight));
     } else {
         FrameView view = frameView(windowWidth, windowHeight);
         m.clearAround(view);
         m.paint(view, 0, m.shown.width, 0, m.shown.height);
     }
+    XFlush(m.display);
 }
 
-// Fills the window's rectangle in black.
-void XFrame::Impl::fill(int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0) return;
-    uint8_t head[20];
-    head[0] = kPolyFillRectangle;
-    head[1] = 0;
-    put16(head + 2, 5); // in 4-byte units
-    put32(head + 4, window);
-    put32(head + 8, gc);
-    put16(head + 12, static_cast<uint16_t>(x));
-    put16(head + 14, static_cast<uint16_t>(y));
-    put16(head + 16, static_cast<uint16_t>(std::min(w, 0xFFFF)));
-    put16(head + 18, static_cast<uint16_t>(std::min(h, 0xFFFF)));
-    request(head, sizeof head, nullptr, 0);
-}
-
-void XFrame::Impl::clearAround(const FrameView& view) {
+void XFrame::Impl::clearAround(const FrameView& view) const {
+    auto fill = [&](int x, int y, int w, int h) {
+        if (w > 0 && h > 0)
+            XFillRectangle(display, window, gc, x, y, static_cast<unsigned>(w),
+                           static_cast<unsigned>(h));
+    };
     fill(0, 0, windowWidth, view.y);
     fill(0, view.y + view.h, windowWidth, windowHeight - view.y - view.h);
     fill(0, view.y, view.x, view.h);
@@ -390,21 +254,25 @@ void XFrame::Impl::paint(const FrameView& view, int x0, int x1, int y0, int y1) 
             for (int c = 0; c < width; ++c)
                 out[c] = colours[in[sourceColumn[static_cast<size_t>(c)]] & 0x0F];
         }
-        const size_t bytes = strip.size() * sizeof(uint32_t);
-        uint8_t head[24];
-        head[0] = kPutImage;
-        head[1] = kZPixmap;
-        put16(head + 2, static_cast<uint16_t>(6 + bytes / 4)); // in 4-byte units
-        put32(head + 4, window);
-        put32(head + 8, gc);
-        put16(head + 12, static_cast<uint16_t>(width));
-        put16(head + 14, static_cast<uint16_t>(count));
-        put16(head + 16, static_cast<uint16_t>(view.x + left));
-        put16(head + 18, static_cast<uint16_t>(view.y + from));
-        head[20] = 0; // left pad
-        head[21] = static_cast<uint8_t>(depth);
-        head[22] = head[23] = 0;
-        request(head, sizeof head, strip.data(), bytes);
+        // The image's header on the stack over our strip: nothing is allocated a paint.
+        XImage image{};
+        image.width = width;
+        image.height = count;
+        image.format = ZPixmap;
+        image.data = reinterpret_cast<char*>(strip.data());
+        image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        image.bitmap_unit = BitmapUnit(display);
+        image.bitmap_bit_order = BitmapBitOrder(display);
+        image.bitmap_pad = 32;
+        image.depth = depth;
+        image.bytes_per_line = width * 4;
+        image.bits_per_pixel = 32;
+        image.red_mask = visual->red_mask;
+        image.green_mask = visual->green_mask;
+        image.blue_mask = visual->blue_mask;
+        if (!XInitImage(&image)) return;
+        XPutImage(display, window, gc, &image, 0, 0, view.x + left, view.y + from,
+                  static_cast<unsigned>(width), static_cast<unsigned>(count));
     }
 }
 

@@ -18,17 +18,13 @@ class XFrame {
 
     // Shows `frame` in a window of the given size: the 4:3 picture scaled as frameView places
     // it, black around it. `whole`: paint everything (the window was exposed or resized). A
-    // small change waits in our buffer until flush(), when the program blocks, or until Xlib next
-    // uses the connection: the server, woken by it, then runs while ORB sleeps.
+    // small change stays in Xlib's buffer until the connection is next flushed, when the program
+    // blocks or takes input: the server, woken by it, then runs while ORB sleeps.
     void show(const Framebuffer& frame, int windowWidth, int windowHeight, bool whole);
     // True when `frame` is what the window shows.
     bool shows(const Framebuffer& frame) const;
     // Paints again what was shown last, whole (the window was exposed or resized).
     void repaint(int windowWidth, int windowHeight);
-    // Writes the requests not yet written. True when Xlib is to flush the connection too: it
-    // used the connection since our last request (requests of SDL's may wait in its buffer), or
-    // the connection library wrote some of ours and may have read incoming events meanwhile.
-    bool flush();
 
   private:
     struct Impl;
