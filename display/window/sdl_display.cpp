@@ -160,7 +160,7 @@ class SdlDisplay : public Display {
             // The window comes up with the first graphics screen.
             shown_ = true;
             if (!showGuarded(window_)) return;
-            sdlQueued_ = xlibQueued_ = true; // SDL waited for the window on the connection
+            sdlQueued_ = true; // SDL waited for the window on the connection
             SDL_GetWindowSize(window_, &size_.x, &size_.y);
         }
         graphics_ = frame.graphics;
@@ -186,7 +186,6 @@ class SdlDisplay : public Display {
         // One look at the connection, then SDL's queue: each SDL_PollEvent would look again.
         SDL_Event event;
         if (!gXConnectionLost) SDL_PumpEvents();
-        xlibQueued_ = false; // SDL takes in every event Xlib holds
         sdlQueued_ = false;
         while (!gXConnectionLost &&
                SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
@@ -202,18 +201,16 @@ class SdlDisplay : public Display {
     }
 
     // Blocks on the X connection itself, so nothing but input (or a signal) wakes the program.
-    // SDL's queue and Xlib's are looked at only where they may hold something: a wake-up of the
-    // idle dashboard calls neither library.
+    // SDL's queue is looked at only where it may hold something: a wake-up of the idle
+    // dashboard does not call SDL.
     void waitForInput(DisplayInput& input, int timeoutMs) override {
         bool queued = held_ || gXConnectionLost ||
                       (sdlQueued_ && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT,
                                                     SDL_LASTEVENT) > 0);
         if (!queued && xDisplay_) {
             // Events Xlib already read would not wake poll(): look at its queue first.
-            XFlush(xDisplay_); // reads what came in, too
-            xlibQueued_ = true;
-            if ((!xlibQueued_ || XEventsQueued(xDisplay_, QueuedAlready) == 0) &&
-                !gXConnectionLost) {
+            XFlush(xDisplay_);
+            if (XEventsQueued(xDisplay_, QueuedAlready) == 0 && !gXConnectionLost) {
                 pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
                 // A signal ends it early: the caller looks why. Nothing came: nothing to take
                 // in, and no look at the connection (each costs the system calls of a wake-up).
@@ -311,7 +308,6 @@ class SdlDisplay : public Display {
         if (visible != pointerShown_) {
             SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
             pointerShown_ = visible;
-            xlibQueued_ = true; // SDL flushed the connection, and may have read
         }
         // The driver moved the pointer itself (a reset centres it): the system pointer follows.
         if (visible && (x != pointer_.x || y != pointer_.y) &&
@@ -319,7 +315,6 @@ class SdlDisplay : public Display {
             ScreenPoint at = windowPoint(frameView(size_.x, size_.y), frameHeight_, x, y);
             SDL_WarpMouseInWindow(window_, at.x, at.y);
             pointer_ = {x, y};
-            xlibQueued_ = true;
         }
     }
 
@@ -355,9 +350,9 @@ class SdlDisplay : public Display {
     int buttons_ = 0, pressedThisPump_ = 0;
     ScreenPoint pointer_;
     ScreenPoint size_{640, 480}; // the window's, as SDL last reported it
-    // Whether SDL's queue or Xlib's may hold events not yet taken in: true after a pump left
-    // some, or after a call of SDL's or Xlib's that may have read the connection.
-    bool sdlQueued_ = true, xlibQueued_ = true;
+    // Whether SDL's queue may hold events not yet taken in: true after a pump left some, or
+    // after a call of SDL's that may have read the connection.
+    bool sdlQueued_ = true;
     std::optional<SDL_Event> held_;
 };
 
