@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,8 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
     }
 
     int status = 0;
-    Framebuffer lastFrame; // the framebuffer keeps the last frame after the screen is closed
+    // The snapshot's frame, kept after the screen is closed; only a snapshot holds a copy.
+    std::optional<Framebuffer> lastFrame;
     {
         std::unique_ptr<Machine> machine =
             buildMachine(options, std::move(description), argv0, std::move(display));
@@ -142,7 +144,7 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         Program program{*machine, gfx, {}, {}, {}};
         status = runProgram(program);
         machine->setRecorder(nullptr);
-        lastFrame = machine->screen();
+        if (snapshot) lastFrame = machine->screen();
     } // the display is closed here, before anything below is said
     std::fflush(stdout);
     // A lost trace or snapshot turns the status into 1, unless it already tells of a failure;
@@ -159,7 +161,7 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         lost(cutShort);
         standardOutputTold = *options.traceFile == "-";
     }
-    if (snapshot && !writeSnapshot(lastFrame, *snapshot, error, cutShort)) {
+    if (snapshot && !writeSnapshot(*lastFrame, *snapshot, error, cutShort)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         lost(cutShort);
     }

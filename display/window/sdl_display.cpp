@@ -177,6 +177,7 @@ class SdlDisplay : public Display {
     }
 
     void pump(DisplayInput& input) override {
+        if (xFrame_) xFrame_->flush(); // what was drawn goes out when input is taken
         pressedThisPump_ = 0;
         if (held_) {
             SDL_Event event = *held_;
@@ -200,21 +201,29 @@ class SdlDisplay : public Display {
         if (redraw_ && !windowGone_) render();
     }
 
-    // Blocks on the X connection itself, so nothing but input (or a signal) wakes the program.
-    // SDL's queue is looked at only where it may hold something: a wake-up of the idle
-    // dashboard does not call SDL.
+    // Blocks on the X connections themselves, so nothing but input (or a signal) wakes the
+    // program. SDL's queue is looked at only where it may hold something, and Xlib's buffer is
+    // flushed only when SDL made a request: a wake-up of the idle dashboard calls neither.
     void waitForInput(DisplayInput& input, int timeoutMs) override {
+        if (xFrame_) xFrame_->flush();
         bool queued = held_ || gXConnectionLost ||
                       (sdlQueued_ && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT,
                                                     SDL_LASTEVENT) > 0);
         if (!queued && xDisplay_) {
+            if (NextRequest(xDisplay_) != flushedRequest_) {
+                XFlush(xDisplay_); // also reads what has come in
+                flushedRequest_ = NextRequest(xDisplay_);
+            }
             // Events Xlib already read would not wake poll(): look at its queue first.
-            XFlush(xDisplay_);
-            if (XEventsQueued(xDisplay_, QueuedAlready) == 0 && !gXConnectionLost) {
-                pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
+            if (QLength(xDisplay_) == 0 && !gXConnectionLost) {
+                pollfd connections[2] = {{ConnectionNumber(xDisplay_), POLLIN, 0},
+                                         {xFrame_ ? xFrame_->socket() : -1, POLLIN, 0}};
                 // A signal ends it early: the caller looks why. Nothing came: nothing to take
                 // in, and no look at the connection (each costs the system calls of a wake-up).
-                if (poll(&connection, 1, timeoutMs) == 0) return;
+                const int ready = poll(connections, 2, timeoutMs);
+                if (ready == 0) return;
+                if (connections[1].revents != 0) xFrame_->drain();
+                if (ready == 1 && connections[1].revents != 0) return;
             }
         } else if (!queued) {
             // SDL's own wait goes on through signals: a short one lets the caller look for them.
@@ -353,6 +362,8 @@ class SdlDisplay : public Display {
     // Whether SDL's queue may hold events not yet taken in: true after a pump left some, or
     // after a call of SDL's that may have read the connection.
     bool sdlQueued_ = true;
+    // Xlib's number of the next request when its buffer was last flushed.
+    unsigned long flushedRequest_ = 0;
     std::optional<SDL_Event> held_;
 };
 

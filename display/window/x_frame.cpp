@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <utility>
 #include <vector>
@@ -14,7 +16,7 @@
 
 // Last: Xlib's macros (None, Status, Bool ...) must not meet the program's headers.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 namespace orb {
 
@@ -26,14 +28,28 @@ constexpr int kStripPixels = 16 * 1024;
 // Room in the connection for a whole frame, so that a large change (a saver's bars) is handed
 // to the server without waiting for it to read: the system caps what it grants.
 constexpr int kSendBuffer = 2 * 1024 * 1024;
+// An image request's head, before its pixels.
+constexpr size_t kPutImageHead = 24;
+// Requests wait in our buffer up to this size (one strip's request at most).
+constexpr size_t kMostBuffered = kPutImageHead + kStripPixels * 4;
+
+// The protocol's requests, written in the byte order the connection was opened with (ours).
+constexpr uint8_t kPolyFillRectangle = 70, kPutImage = 72, kZPixmap = 2;
+
+void put16(uint8_t* at, uint16_t v) {
+    std::memcpy(at, &v, 2);
+}
+void put32(uint8_t* at, uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
 
 // A colour channel of 0-255 as the bits of `mask`.
-unsigned long channel(uint8_t value, unsigned long mask) {
+uint32_t channel(uint8_t value, uint32_t mask) {
     if (mask == 0) return 0;
     int shift = std::countr_zero(mask);
     int bits = std::popcount(mask);
-    unsigned long top = (1ul << bits) - 1;
-    return ((value * top + 127) / 255) << shift;
+    uint64_t top = (uint64_t{1} << bits) - 1;
+    return static_cast<uint32_t>(((value * top + 127) / 255) << shift);
 }
 
 // Changed rows at most this far apart go in one rectangle; a present sends at most kMostBands.
@@ -59,66 +75,128 @@ int ceilDiv(int64_t a, int64_t b) {
     return static_cast<int>((a + b - 1) / b);
 }
 
+// The visual of `window` on the connection's screens: its depth, and its colour masks when its
+// pixels take colours as red, green and blue bits.
+const xcb_visualtype_t* trueColourVisual(xcb_connection_t* connection, xcb_visualid_t id,
+                                         uint8_t* depthOut) {
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem;
+         xcb_screen_next(&screens))
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
+             xcb_depth_next(&depths))
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+                 xcb_visualtype_next(&visuals))
+                if (visuals.data->visual_id == id) {
+                    // SDL gives a direct-colour visual a colormap of straight ramps: its pixels
+                    // are written as a true-colour visual's.
+                    if (visuals.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
+                        visuals.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR)
+                        return nullptr;
+                    *depthOut = depths.data->depth;
+                    return visuals.data;
+                }
+    return nullptr;
+}
+
+int bitsPerPixel(xcb_connection_t* connection, uint8_t depth) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
+    for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i)
+        if (formats[i].depth == depth) return formats[i].bits_per_pixel;
+    return 0;
+}
+
 } // namespace
 
+// The painter has an X connection of its own, opened by the connection library and then written
+// by this module alone: a present is one write of our buffer, no library is called on a tick,
+// and SDL's connection carries only SDL's requests. The server's only messages on it are errors
+// (the window was destroyed: SDL's connection reports that) and notices sent to every client;
+// they are read and dropped.
 struct XFrame::Impl {
-    ::Display* display = nullptr;
-    ::Window window = 0;
-    Visual* visual = nullptr;
-    int depth = 0;
-    GC gc = nullptr;
+    xcb_connection_t* connection = nullptr;
+    int socket = -1;
+    bool lost = false;
+    uint32_t window = 0;
+    uint32_t gc = 0;
+    uint8_t depth = 0;
+    int mostPixels = kStripPixels; // in one request, as the server's limit allows
     std::array<uint32_t, 16> colours{};
     // What the window shows, in colour numbers: the next paint sends only what differs.
     Framebuffer shown;
     bool showsGraphics = false;
     int windowWidth = 0, windowHeight = 0;
-    std::vector<uint32_t> strip;
     std::vector<int> sourceColumn;
+    // Requests not yet written; an image is converted straight into its request here.
+    std::vector<uint8_t> out;
 
-    void clearAround(const FrameView& view) const;
+    ~Impl() {
+        if (connection) xcb_disconnect(connection); // the server frees our graphics context
+    }
+    void clearAround(const FrameView& view);
+    void fill(int x, int y, int w, int h);
     void paint(const FrameView& view, int x0, int x1, int y0, int y1);
+    // Room for a request of `size` bytes at the end of the buffer, after writing what it held
+    // if that would pass kMostBuffered; nullptr once the connection is lost.
+    uint8_t* room(size_t size);
+    void send();
 };
 
 std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
     auto* x = static_cast<::Display*>(display);
     XWindowAttributes attributes{};
-    if (!x || !XGetWindowAttributes(x, window, &attributes)) return nullptr;
-    Visual* visual = attributes.visual;
-    // SDL gives a direct-colour visual a colormap of straight ramps: its pixels are written as a
-    // true-colour visual's.
-    if (!visual || (visual->c_class != TrueColor && visual->c_class != DirectColor)) return nullptr;
-    int bitsPerPixel = 0, count = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(x, &count)) {
-        for (int i = 0; i < count; ++i)
-            if (formats[i].depth == attributes.depth) bitsPerPixel = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    if (bitsPerPixel != 32) return nullptr;
-
-    int sendBuffer = kSendBuffer;
-    setsockopt(ConnectionNumber(x), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    if (!x || !XGetWindowAttributes(x, window, &attributes) || !attributes.visual) return nullptr;
 
     auto impl = std::make_unique<Impl>();
-    impl->display = x;
-    impl->window = window;
-    impl->visual = visual;
-    impl->depth = attributes.depth;
+    impl->connection = xcb_connect(DisplayString(x), nullptr);
+    if (xcb_connection_has_error(impl->connection)) return nullptr;
+    xcb_connection_t* c = impl->connection;
+    uint8_t depth = 0;
+    const xcb_visualtype_t* visual = trueColourVisual(
+        c, static_cast<xcb_visualid_t>(XVisualIDFromVisual(attributes.visual)), &depth);
+    if (!visual || depth != attributes.depth || bitsPerPixel(c, depth) != 32) return nullptr;
+    const uint32_t most = xcb_get_maximum_request_length(c); // in 4-byte units
+    impl->mostPixels = static_cast<int>(std::min<uint32_t>(kStripPixels, most - 6));
+
+    impl->socket = xcb_get_file_descriptor(c);
+    int sendBuffer = kSendBuffer;
+    setsockopt(impl->socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    impl->window = static_cast<uint32_t>(window);
+    impl->depth = depth;
     for (size_t i = 0; i < 16; ++i)
-        impl->colours[i] = static_cast<uint32_t>(channel(kEgaPalette[i].r, visual->red_mask) |
-                                                 channel(kEgaPalette[i].g, visual->green_mask) |
-                                                 channel(kEgaPalette[i].b, visual->blue_mask));
-    XGCValues values{};
-    values.graphics_exposures = False;
-    values.foreground = impl->colours[0];
-    impl->gc = XCreateGC(x, window, GCGraphicsExposures | GCForeground, &values);
-    if (!impl->gc) return nullptr;
+        impl->colours[i] = channel(kEgaPalette[i].r, visual->red_mask) |
+                           channel(kEgaPalette[i].g, visual->green_mask) |
+                           channel(kEgaPalette[i].b, visual->blue_mask);
+    impl->gc = xcb_generate_id(c);
+    const uint32_t values[] = {impl->colours[0], 0};
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_create_gc_checked(c, impl->gc, impl->window,
+                                 XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values));
+    if (error) {
+        free(error);
+        return nullptr;
+    }
     return std::unique_ptr<XFrame>(new XFrame(std::move(impl)));
 }
 
 XFrame::XFrame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-XFrame::~XFrame() {
-    XFreeGC(impl_->display, impl_->gc);
+XFrame::~XFrame() = default;
+
+int XFrame::socket() const {
+    return impl_->lost ? -1 : impl_->socket;
+}
+
+void XFrame::drain() {
+    Impl& m = *impl_;
+    if (m.lost) return;
+    uint8_t dropped[4096];
+    for (;;) {
+        const ssize_t got = recv(m.socket, dropped, sizeof dropped, MSG_DONTWAIT);
+        if (got > 0) continue;
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) m.lost = true;
+        return;
+    }
 }
 
 void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, bool whole) {
@@ -129,11 +207,8 @@ void XFrame::show(const Framebuffer& frame, int windowWidth, int windowHeight, b
     m.windowHeight = windowHeight;
     if (!frame.graphics) {
         // Text mode: nothing of ours, a dark window.
-        if (m.showsGraphics || whole)
-            XFillRectangle(m.display, m.window, m.gc, 0, 0, static_cast<unsigned>(windowWidth),
-                           static_cast<unsigned>(windowHeight));
+        if (m.showsGraphics || whole) m.fill(0, 0, windowWidth, windowHeight);
         m.showsGraphics = false;
-        XFlush(m.display);
         return;
     }
     const int columns = std::min(frame.width, 640), rows = std::min(frame.height, 480);
@@ -200,22 +275,66 @@ void XFrame::repaint(int windowWidth, int windowHeight) {
     m.windowWidth = windowWidth;
     m.windowHeight = windowHeight;
     if (!m.showsGraphics) {
-        XFillRectangle(m.display, m.window, m.gc, 0, 0, static_cast<unsigned>(windowWidth),
-                       static_cast<unsigned>(windowHeight));
+        m.fill(0, 0, windowWidth, windowHeight);
     } else {
         FrameView view = frameView(windowWidth, windowHeight);
         m.clearAround(view);
         m.paint(view, 0, m.shown.width, 0, m.shown.height);
     }
-    XFlush(m.display);
 }
 
-void XFrame::Impl::clearAround(const FrameView& view) const {
-    auto fill = [&](int x, int y, int w, int h) {
-        if (w > 0 && h > 0)
-            XFillRectangle(display, window, gc, x, y, static_cast<unsigned>(w),
-                           static_cast<unsigned>(h));
-    };
+void XFrame::flush() {
+    if (!impl_->out.empty()) impl_->send();
+}
+
+uint8_t* XFrame::Impl::room(size_t size) {
+    if (lost) return nullptr;
+    if (out.size() + size > kMostBuffered) send();
+    if (lost) return nullptr;
+    const size_t at = out.size();
+    out.resize(at + size);
+    return out.data() + at;
+}
+
+// Writes without waiting while the socket takes it; when it is full (a large paint the server
+// has not read yet), waits for room. A lost connection stops all painting.
+void XFrame::Impl::send() {
+    size_t written = 0;
+    while (written < out.size() && !lost) {
+        const ssize_t n =
+            ::send(socket, out.data() + written, out.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room{socket, POLLOUT, 0};
+            if (poll(&room, 1, -1) >= 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0)
+                continue;
+            if (errno == EINTR) continue;
+        }
+        lost = true;
+    }
+    out.clear();
+}
+
+void XFrame::Impl::fill(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    uint8_t* head = room(20);
+    if (!head) return;
+    head[0] = kPolyFillRectangle;
+    head[1] = 0;
+    put16(head + 2, 5); // 12 bytes and one rectangle, in 4-byte units
+    put32(head + 4, window);
+    put32(head + 8, gc);
+    put16(head + 12, static_cast<uint16_t>(x));
+    put16(head + 14, static_cast<uint16_t>(y));
+    put16(head + 16, static_cast<uint16_t>(std::min(w, 0xFFFF)));
+    put16(head + 18, static_cast<uint16_t>(std::min(h, 0xFFFF)));
+}
+
+void XFrame::Impl::clearAround(const FrameView& view) {
     fill(0, 0, windowWidth, view.y);
     fill(0, view.y + view.h, windowWidth, windowHeight - view.y - view.h);
     fill(0, view.y, view.x, view.h);
@@ -230,49 +349,51 @@ void XFrame::Impl::paint(const FrameView& view, int x0, int x1, int y0, int y1) 
     const int right = ceilDiv(int64_t{x1} * view.w, columns);
     const int top = ceilDiv(int64_t{y0} * view.h, rows);
     const int bottom = ceilDiv(int64_t{y1} * view.h, rows);
-    const int width = right - left;
-    if (width <= 0 || bottom <= top) return;
-    sourceColumn.resize(static_cast<size_t>(width));
-    for (int c = 0; c < width; ++c)
-        sourceColumn[static_cast<size_t>(c)] =
-            static_cast<int>(int64_t{left + c} * columns / view.w);
+    if (right <= left || bottom <= top) return;
+    sourceColumn.resize(static_cast<size_t>(right - left));
+    for (int c = left; c < right; ++c)
+        sourceColumn[static_cast<size_t>(c - left)] =
+            static_cast<int>(int64_t{c} * columns / view.w);
 
-    const int stripRows = std::max(1, kStripPixels / width);
-    for (int from = top; from < bottom; from += stripRows) {
-        const int count = std::min(stripRows, bottom - from);
-        strip.resize(static_cast<size_t>(width) * count);
-        int previous = -1;
-        for (int r = 0; r < count; ++r) {
-            uint32_t* out = &strip[static_cast<size_t>(r) * width];
-            const int sourceRow = static_cast<int>(int64_t{from + r} * rows / view.h);
-            if (sourceRow == previous) {
-                std::memcpy(out, out - width, static_cast<size_t>(width) * sizeof(uint32_t));
-                continue;
+    // A row wider than a request takes (a very wide window on a server of small requests) goes
+    // in pieces side by side.
+    for (int pieceLeft = left; pieceLeft < right; pieceLeft += mostPixels) {
+        const int width = std::min(mostPixels, right - pieceLeft);
+        const int* source = &sourceColumn[static_cast<size_t>(pieceLeft - left)];
+        const int stripRows = std::max(1, mostPixels / width);
+        for (int from = top; from < bottom; from += stripRows) {
+            const int count = std::min(stripRows, bottom - from);
+            const size_t bytes = static_cast<size_t>(width) * count * 4;
+            // The request is made in place in the buffer: its head, then the pixels.
+            uint8_t* head = room(kPutImageHead + bytes);
+            if (!head) return;
+            head[0] = kPutImage;
+            head[1] = kZPixmap;
+            put16(head + 2, static_cast<uint16_t>((kPutImageHead + bytes) / 4));
+            put32(head + 4, window);
+            put32(head + 8, gc);
+            put16(head + 12, static_cast<uint16_t>(width));
+            put16(head + 14, static_cast<uint16_t>(count));
+            put16(head + 16, static_cast<uint16_t>(view.x + pieceLeft));
+            put16(head + 18, static_cast<uint16_t>(view.y + from));
+            head[20] = 0; // left pad
+            head[21] = depth;
+            head[22] = head[23] = 0;
+            auto* pixels = reinterpret_cast<uint32_t*>(head + kPutImageHead);
+            int previous = -1;
+            for (int r = 0; r < count; ++r) {
+                uint32_t* to = pixels + static_cast<size_t>(r) * width;
+                const int sourceRow = static_cast<int>(int64_t{from + r} * rows / view.h);
+                if (sourceRow == previous) {
+                    std::memcpy(to, to - width, static_cast<size_t>(width) * sizeof(uint32_t));
+                    continue;
+                }
+                previous = sourceRow;
+                const uint8_t* in = &shown.pixels[static_cast<size_t>(sourceRow) * columns];
+                for (int c = 0; c < width; ++c)
+                    to[c] = colours[in[source[c]] & 0x0F];
             }
-            previous = sourceRow;
-            const uint8_t* in = &shown.pixels[static_cast<size_t>(sourceRow) * columns];
-            for (int c = 0; c < width; ++c)
-                out[c] = colours[in[sourceColumn[static_cast<size_t>(c)]] & 0x0F];
         }
-        // The image's header on the stack over our strip: nothing is allocated a paint.
-        XImage image{};
-        image.width = width;
-        image.height = count;
-        image.format = ZPixmap;
-        image.data = reinterpret_cast<char*>(strip.data());
-        image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-        image.bitmap_unit = BitmapUnit(display);
-        image.bitmap_bit_order = BitmapBitOrder(display);
-        image.bitmap_pad = 32;
-        image.depth = depth;
-        image.bytes_per_line = width * 4;
-        image.bits_per_pixel = 32;
-        image.red_mask = visual->red_mask;
-        image.green_mask = visual->green_mask;
-        image.blue_mask = visual->blue_mask;
-        if (!XInitImage(&image)) return;
-        XPutImage(display, window, gc, &image, 0, 0, view.x + left, view.y + from,
-                  static_cast<unsigned>(width), static_cast<unsigned>(count));
     }
 }
 
