@@ -130,8 +130,9 @@ fi
 
 # Latency from a key to the next frame: strace's times of reading the KeyPress event (X event
 # type 2) and of the next image written to the connection: a PutImage request (major opcode 72,
-# 'H') or, from a window on SDL's surface, MIT-SHM PutImage (130, minor 3, as Xvfb numbers the
-# extension). Each key 'c' draws the dashboard of C: anew. When that leaves every pixel as the
+# 'H', sent by ORB itself on the painter's own connection, or in a writev of Xlib's) or, from a
+# window on SDL's surface, MIT-SHM PutImage (130, minor 3, as Xvfb numbers the extension). Each
+# key 'c' draws the dashboard of C: anew. When that leaves every pixel as the
 # window shows it (the same figures, the same second), nothing is sent, and the next frame is the
 # time line's new second, a few hundred ms on: the median is the figure to read.
 "$orb" --quit-after 60000 C >/dev/null 2>&1 &
@@ -141,7 +142,7 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^ORB$' | head -1
 sleep 2
 # ORB runs on one thread; -f is left out so that the child that asks a filesystem for its free
 # space is not slowed by strace itself (it runs on its own, as without strace).
-strace -ttt -e trace=recvmsg,writev -p $orb_pid -o "$work/strace" 2>/dev/null &
+strace -ttt -e trace=recvmsg,writev,sendto -p $orb_pid -o "$work/strace" 2>/dev/null &
 strace_pid=$!
 sleep 1
 for _ in $(seq 15); do
@@ -152,7 +153,8 @@ kill $strace_pid
 sleep 0.5
 kill $orb_pid 2>/dev/null
 awk '/recvmsg\(/ && /iov_base="\\(002|2[^0-7])/ {start = $1; next}
-     /writev\(/ && /iov_base="(H|\\202\\3)/ && start > 0 {print ($1 - start) * 1000; start = 0}' \
+     (/writev\(/ && /iov_base="(H|\\202\\3)/ || /sendto\([0-9]+, "H/) && start > 0 {
+         print ($1 - start) * 1000; start = 0}' \
     "$work/strace" | sort -n >"$work/latency"
 n=$(wc -l <"$work/latency")
 echo "key to next frame, ms (median of $n): $(awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}' "$work/latency")"

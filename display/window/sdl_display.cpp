@@ -144,12 +144,9 @@ class SdlDisplay : public Display {
     }
 
     ~SdlDisplay() override {
+        xFrame_.reset(); // closes the painter's own connection, dead or not
         // A dead connection is left alone: closing it would only report the loss again.
-        if (gXConnectionLost) {
-            (void)xFrame_.release(); // its graphics context went with the connection
-            return;
-        }
-        xFrame_.reset();
+        if (gXConnectionLost) return;
         closeGuarded(window_, frame_, xDisplay_);
     }
 
