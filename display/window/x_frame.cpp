@@ -161,6 +161,7 @@ std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
     int sendBuffer = kSendBuffer;
     setsockopt(impl->socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     impl->window = static_cast<uint32_t>(window);
+    impl->out.reserve(kMostBuffered); // once: growing by doubling would hold twice as much
     impl->depth = depth;
     for (size_t i = 0; i < 16; ++i)
         impl->colours[i] = channel(kEgaPalette[i].r, visual->red_mask) |
