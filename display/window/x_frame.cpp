@@ -154,8 +154,10 @@ std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
     const xcb_visualtype_t* visual = trueColourVisual(
         c, static_cast<xcb_visualid_t>(XVisualIDFromVisual(attributes.visual)), &depth);
     if (!visual || depth != attributes.depth || bitsPerPixel(c, depth) != 32) return nullptr;
-    const uint32_t most = xcb_get_maximum_request_length(c); // in 4-byte units
-    impl->mostPixels = static_cast<int>(std::min<uint32_t>(kStripPixels, most - 6));
+    // The request limit without the extension for larger ones (in 4-byte units), at least 4096.
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    impl->mostPixels =
+        static_cast<int>(std::min<uint32_t>(kStripPixels, setup->maximum_request_length - 6u));
 
     impl->socket = xcb_get_file_descriptor(c);
     int sendBuffer = kSendBuffer;
@@ -167,15 +169,16 @@ std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
         impl->colours[i] = channel(kEgaPalette[i].r, visual->red_mask) |
                            channel(kEgaPalette[i].g, visual->green_mask) |
                            channel(kEgaPalette[i].b, visual->blue_mask);
+    // Black for the fills around the picture (a pixel value, as the visual takes it).
     impl->gc = xcb_generate_id(c);
     const uint32_t values[] = {impl->colours[0], 0};
-    xcb_generic_error_t* error = xcb_request_check(
-        c, xcb_create_gc_checked(c, impl->gc, impl->window,
-                                 XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values));
-    if (error) {
-        free(error);
-        return nullptr;
-    }
+    xcb_create_gc(c, impl->gc, impl->window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    // Image pixels go in the server's byte order; a pixel is one of these words.
+    const bool serverLittle = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    if (serverLittle != (std::endian::native == std::endian::little))
+        for (uint32_t& colour : impl->colours)
+            colour = __builtin_bswap32(colour);
+    if (xcb_flush(c) <= 0) return nullptr;
     return std::unique_ptr<XFrame>(new XFrame(std::move(impl)));
 }
 
