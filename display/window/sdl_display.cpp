@@ -327,7 +327,9 @@ class SdlDisplay : public Display {
     void render() {
         redraw_ = false;
         if (xFrame_) {
+            // Exposed or resized: shown now, not when the program next blocks.
             xFrame_->repaint(size_.x, size_.y);
+            xFrame_->flush();
             return;
         }
         SDL_Surface* window = SDL_GetWindowSurface(window_);
