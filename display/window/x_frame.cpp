@@ -135,6 +135,9 @@ struct XFrame::Impl {
     void clearAround(const FrameView& view);
     void fill(int x, int y, int w, int h);
     void paint(const FrameView& view, int x0, int x1, int y0, int y1);
+    // `across`: window pixels per screen pixel, or 0 for the table of source columns.
+    void convertRow(const uint8_t* in, uint32_t* to, int from, int width, int across,
+                    int left) const;
     // Room for a request of `size` bytes at the end of the buffer, after writing what it held
     // if that would pass kMostBuffered; nullptr once the connection is lost.
     uint8_t* room(size_t size);
@@ -354,16 +357,20 @@ void XFrame::Impl::paint(const FrameView& view, int x0, int x1, int y0, int y1) 
     const int top = ceilDiv(int64_t{y0} * view.h, rows);
     const int bottom = ceilDiv(int64_t{y1} * view.h, rows);
     if (right <= left || bottom <= top) return;
-    sourceColumn.resize(static_cast<size_t>(right - left));
-    for (int c = left; c < right; ++c)
-        sourceColumn[static_cast<size_t>(c - left)] =
-            static_cast<int>(int64_t{c} * columns / view.w);
+    // The picture is scaled across by a whole multiple (frameView): a screen pixel is `across`
+    // window pixels side by side. Any other width takes a table of source columns.
+    const int across = view.w % columns == 0 ? view.w / columns : 0;
+    if (across == 0) {
+        sourceColumn.resize(static_cast<size_t>(right - left));
+        for (int c = left; c < right; ++c)
+            sourceColumn[static_cast<size_t>(c - left)] =
+                static_cast<int>(int64_t{c} * columns / view.w);
+    }
 
     // A row wider than a request takes (a very wide window on a server of small requests) goes
     // in pieces side by side.
     for (int pieceLeft = left; pieceLeft < right; pieceLeft += mostPixels) {
         const int width = std::min(mostPixels, right - pieceLeft);
-        const int* source = &sourceColumn[static_cast<size_t>(pieceLeft - left)];
         const int stripRows = std::max(1, mostPixels / width);
         for (int from = top; from < bottom; from += stripRows) {
             const int count = std::min(stripRows, bottom - from);
@@ -393,11 +400,32 @@ void XFrame::Impl::paint(const FrameView& view, int x0, int x1, int y0, int y1) 
                     continue;
                 }
                 previous = sourceRow;
-                const uint8_t* in = &shown.pixels[static_cast<size_t>(sourceRow) * columns];
-                for (int c = 0; c < width; ++c)
-                    to[c] = colours[in[source[c]] & 0x0F];
+                convertRow(&shown.pixels[static_cast<size_t>(sourceRow) * columns], to, pieceLeft,
+                           width, across, left);
             }
         }
+    }
+}
+
+// Converts window columns [from, from + width) of one row to pixels, from the screen row `in`.
+void XFrame::Impl::convertRow(const uint8_t* in, uint32_t* to, int from, int width, int across,
+                              int left) const {
+    if (across == 1) {
+        for (int c = 0; c < width; ++c)
+            to[c] = colours[in[from + c] & 0x0F];
+    } else if (across > 1) {
+        int source = from / across, phase = from % across;
+        for (int c = 0; c < width; phase = 0) {
+            const uint32_t pixel = colours[in[source++] & 0x0F];
+            const int run = std::min(across - phase, width - c);
+            for (int i = 0; i < run; ++i)
+                to[c + i] = pixel;
+            c += run;
+        }
+    } else {
+        const int* source = &sourceColumn[static_cast<size_t>(from - left)];
+        for (int c = 0; c < width; ++c)
+            to[c] = colours[in[source[c]] & 0x0F];
     }
 }
 
