@@ -75,8 +75,8 @@ int ceilDiv(int64_t a, int64_t b) {
     return static_cast<int>((a + b - 1) / b);
 }
 
-// The visual of `window` on the connection's screens: its depth, and its colour masks when its
-// pixels take colours as red, green and blue bits.
+// The visual numbered `id` on the connection's screens, with its depth, when its pixels take
+// colours as red, green and blue bits; nullptr otherwise.
 const xcb_visualtype_t* trueColourVisual(xcb_connection_t* connection, xcb_visualid_t id,
                                          uint8_t* depthOut) {
     for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem;
