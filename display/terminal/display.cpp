@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "display/changed_columns.h"
 #include "display/terminal/input.h"
 #include "display/terminal/kitty_encoder.h"
 #include "display/terminal/resize_signal.h"
@@ -131,6 +132,7 @@ class TerminalDisplay : public Display {
         scale_ = scale;
         small_ = small;
         int top = 0, bottom = picture.height();
+        int changedLeft = 0, changedRight = frame.width - 1;
         if (!whole) {
             int first = 0, last = frame.height - 1;
             const size_t w = static_cast<size_t>(frame.width);
@@ -140,6 +142,17 @@ class TerminalDisplay : public Display {
             if (first == frame.height) return;
             while (std::memcmp(&frame.pixels[last * w], &last_.pixels[last * w], w) == 0)
                 --last;
+            // The columns that changed in those rows: a new second is a few digits wide.
+            changedLeft = frame.width;
+            changedRight = -1;
+            for (int y = first; y <= last; ++y) {
+                const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * w];
+                const uint8_t* before = &last_.pixels[static_cast<size_t>(y) * w];
+                if (std::memcmp(now, before, w) == 0) continue;
+                const auto [l, r] = changedColumns(now, before, frame.width);
+                changedLeft = std::min(changedLeft, l);
+                changedRight = std::max(changedRight, r);
+            }
             top = picture.firstRowOf(first);
             bottom = picture.firstRowOf(last + 1);
             // An image starts at the top of a text row.
@@ -173,9 +186,17 @@ class TerminalDisplay : public Display {
             if (whole) {
                 out += "\x1b[2J";
                 appendNotice(out);
+                changedLeft = 0;
+                changedRight = frame.width - 1;
             }
-            moveTo(out, top);
-            appendSixel(out, picture, top, bottom);
+            // Only the changed columns, from the left side of a text column: an image starts
+            // at a cell's corner. Without the cell's size, from the picture's left side.
+            const int cellWidth = geometry.cellWidth;
+            int left = cellWidth > 0 ? changedLeft * scale : 0;
+            left -= cellWidth > 0 ? left % cellWidth : 0;
+            const int right = whole ? picture.width() : (changedRight + 1) * scale;
+            moveTo(out, top, cellWidth > 0 ? left / cellWidth : 0);
+            appendSixel(out, picture, top, bottom, left, right);
         }
         // Written when the machine next blocks or takes input, a moment later: the terminal,
         // woken by the picture, then runs while ORB sleeps instead of interrupting it.
@@ -283,9 +304,9 @@ class TerminalDisplay : public Display {
         return static_cast<int>(std::clamp<int64_t>(rows * g.cellHeight, 0, picture.height()));
     }
 
-    void moveTo(std::string& out, int pictureRow) const {
+    void moveTo(std::string& out, int pictureRow, int column = 0) const {
         int row = (geometry_.cellHeight > 0 ? pictureRow / geometry_.cellHeight : 0) + noticeRows();
-        out += "\x1b[" + std::to_string(row + 1) + ";1H";
+        out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     }
 
     // Reads what the terminal sent, waiting up to `timeoutMs` for the first byte; a lone Esc

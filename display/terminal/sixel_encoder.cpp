@@ -31,9 +31,10 @@ void appendRun(std::string& out, char sixel, int count) {
 
 } // namespace
 
-void appendSixel(std::string& out, const TerminalPicture& picture, int top, int bottom) {
-    const int width = picture.width();
-    if (bottom <= top) return;
+void appendSixel(std::string& out, const TerminalPicture& picture, int top, int bottom, int left,
+                 int right) {
+    const int width = right - left;
+    if (bottom <= top || width <= 0) return;
     // P2 = 1: pixels that no colour sets keep what was there.
     out += "\x1bP0;1;0q\"1;1;";
     appendNumber(out, width);
@@ -57,7 +58,7 @@ void appendSixel(std::string& out, const TerminalPicture& picture, int top, int 
         for (int r = 0; r < 6 && band + r < bottom; ++r) {
             const uint8_t* line = picture.line(band + r);
             for (int x = 0; x < width; ++x) {
-                uint8_t c = line[x / picture.scale] & 0x0F;
+                uint8_t c = line[(left + x) / picture.scale] & 0x0F;
                 bits[static_cast<size_t>(x)][c] |= static_cast<uint8_t>(1u << r);
                 used |= 1u << c;
             }
