@@ -195,8 +195,14 @@ class TerminalDisplay : public Display {
             int left = cellWidth > 0 ? changedLeft * scale : 0;
             left -= cellWidth > 0 ? left % cellWidth : 0;
             const int right = whole ? picture.width() : (changedRight + 1) * scale;
-            moveTo(out, top, cellWidth > 0 ? left / cellWidth : 0);
-            appendSixel(out, picture, top, bottom, left, right);
+            // Past a narrow terminal's right side the cursor would stop at its last column:
+            // a change out there is not shown, as the cut picture never showed it.
+            const bool offScreen = cellWidth > 0 && geometry.columns > 0 &&
+                                   left >= int64_t{geometry.columns} * cellWidth;
+            if (!offScreen) {
+                moveTo(out, top, cellWidth > 0 ? left / cellWidth : 0);
+                appendSixel(out, picture, top, bottom, left, right);
+            }
         }
         // Written when the machine next blocks or takes input, a moment later: the terminal,
         // woken by the picture, then runs while ORB sleeps instead of interrupting it.
