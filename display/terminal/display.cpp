@@ -132,9 +132,8 @@ class TerminalDisplay : public Display {
         scale_ = scale;
         small_ = small;
         int top = 0, bottom = picture.height();
-        int changedLeft = 0, changedRight = frame.width - 1;
+        int first = 0, last = frame.height - 1; // the frame's rows that changed
         if (!whole) {
-            int first = 0, last = frame.height - 1;
             const size_t w = static_cast<size_t>(frame.width);
             while (first < frame.height &&
                    std::memcmp(&frame.pixels[first * w], &last_.pixels[first * w], w) == 0)
@@ -142,17 +141,6 @@ class TerminalDisplay : public Display {
             if (first == frame.height) return;
             while (std::memcmp(&frame.pixels[last * w], &last_.pixels[last * w], w) == 0)
                 --last;
-            // The columns that changed in those rows: a new second is a few digits wide.
-            changedLeft = frame.width;
-            changedRight = -1;
-            for (int y = first; y <= last; ++y) {
-                const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * w];
-                const uint8_t* before = &last_.pixels[static_cast<size_t>(y) * w];
-                if (std::memcmp(now, before, w) == 0) continue;
-                const auto [l, r] = changedColumns(now, before, frame.width);
-                changedLeft = std::min(changedLeft, l);
-                changedRight = std::max(changedRight, r);
-            }
             top = picture.firstRowOf(first);
             bottom = picture.firstRowOf(last + 1);
             // An image starts at the top of a text row.
@@ -186,15 +174,15 @@ class TerminalDisplay : public Display {
             if (whole) {
                 out += "\x1b[2J";
                 appendNotice(out);
-                changedLeft = 0;
-                changedRight = frame.width - 1;
             }
             // Only the changed columns, from the left side of a text column: an image starts
             // at a cell's corner. Without the cell's size, from the picture's left side.
+            const auto [changedLeft, changedRight] =
+                whole ? std::pair{0, frame.width - 1} : changedColumnsOf(frame, first, last);
             const int cellWidth = geometry.cellWidth;
             int left = cellWidth > 0 ? changedLeft * scale : 0;
             left -= cellWidth > 0 ? left % cellWidth : 0;
-            const int right = whole ? picture.width() : (changedRight + 1) * scale;
+            const int right = (changedRight + 1) * scale;
             // Past a narrow terminal's right side the cursor would stop at its last column:
             // a change out there is not shown, as the cut picture never showed it.
             const bool offScreen = cellWidth > 0 && geometry.columns > 0 &&
@@ -308,6 +296,22 @@ class TerminalDisplay : public Display {
         if (g.rows <= 0 || g.cellHeight <= 0) return picture.height();
         int64_t rows = int64_t{g.rows} - noticeRows() - (kitty_ ? 0 : 1);
         return static_cast<int>(std::clamp<int64_t>(rows * g.cellHeight, 0, picture.height()));
+    }
+
+    // The first and last columns that changed in rows [first, last] since the last frame: a new
+    // second is a few digits wide.
+    std::pair<int, int> changedColumnsOf(const Framebuffer& frame, int first, int last) const {
+        const size_t w = static_cast<size_t>(frame.width);
+        int left = frame.width, right = -1;
+        for (int y = first; y <= last; ++y) {
+            const uint8_t* now = &frame.pixels[static_cast<size_t>(y) * w];
+            const uint8_t* before = &last_.pixels[static_cast<size_t>(y) * w];
+            if (std::memcmp(now, before, w) == 0) continue;
+            const auto [l, r] = changedColumns(now, before, frame.width);
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        return {left, right};
     }
 
     void moveTo(std::string& out, int pictureRow, int column = 0) const {

@@ -75,36 +75,6 @@ int ceilDiv(int64_t a, int64_t b) {
     return static_cast<int>((a + b - 1) / b);
 }
 
-// The visual numbered `id` on the connection's screens, with its depth, when its pixels take
-// colours as red, green and blue bits; nullptr otherwise.
-const xcb_visualtype_t* trueColourVisual(xcb_connection_t* connection, xcb_visualid_t id,
-                                         uint8_t* depthOut) {
-    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem;
-         xcb_screen_next(&screens))
-        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
-             xcb_depth_next(&depths))
-            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
-                 xcb_visualtype_next(&visuals))
-                if (visuals.data->visual_id == id) {
-                    // SDL gives a direct-colour visual a colormap of straight ramps: its pixels
-                    // are written as a true-colour visual's.
-                    if (visuals.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
-                        visuals.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR)
-                        return nullptr;
-                    *depthOut = depths.data->depth;
-                    return visuals.data;
-                }
-    return nullptr;
-}
-
-int bitsPerPixel(xcb_connection_t* connection, uint8_t depth) {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
-    for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i)
-        if (formats[i].depth == depth) return formats[i].bits_per_pixel;
-    return 0;
-}
-
 } // namespace
 
 // The painter has an X connection of its own, opened by the connection library and then written
@@ -147,37 +117,42 @@ struct XFrame::Impl {
 std::unique_ptr<XFrame> XFrame::open(void* display, unsigned long window) {
     auto* x = static_cast<::Display*>(display);
     XWindowAttributes attributes{};
-    if (!x || !XGetWindowAttributes(x, window, &attributes) || !attributes.visual) return nullptr;
+    if (!x || !XGetWindowAttributes(x, window, &attributes)) return nullptr;
+    Visual* visual = attributes.visual;
+    // SDL gives a direct-colour visual a colormap of straight ramps: its pixels are written as a
+    // true-colour visual's.
+    if (!visual || (visual->c_class != TrueColor && visual->c_class != DirectColor)) return nullptr;
+    int bitsPerPixel = 0, count = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(x, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == attributes.depth) bitsPerPixel = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    if (bitsPerPixel != 32) return nullptr;
 
     auto impl = std::make_unique<Impl>();
     impl->connection = xcb_connect(DisplayString(x), nullptr);
     if (xcb_connection_has_error(impl->connection)) return nullptr;
     xcb_connection_t* c = impl->connection;
-    uint8_t depth = 0;
-    const xcb_visualtype_t* visual = trueColourVisual(
-        c, static_cast<xcb_visualid_t>(XVisualIDFromVisual(attributes.visual)), &depth);
-    if (!visual || depth != attributes.depth || bitsPerPixel(c, depth) != 32) return nullptr;
     // The request limit without the extension for larger ones (in 4-byte units), at least 4096.
-    const xcb_setup_t* setup = xcb_get_setup(c);
     impl->mostPixels =
-        static_cast<int>(std::min<uint32_t>(kStripPixels, setup->maximum_request_length - 6u));
-
+        static_cast<int>(std::min<long>(kStripPixels, static_cast<long>(XMaxRequestSize(x)) - 6));
     impl->socket = xcb_get_file_descriptor(c);
     int sendBuffer = kSendBuffer;
     setsockopt(impl->socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     impl->window = static_cast<uint32_t>(window);
     impl->out.reserve(kMostBuffered); // once: growing by doubling would hold twice as much
-    impl->depth = depth;
+    impl->depth = static_cast<uint8_t>(attributes.depth);
     for (size_t i = 0; i < 16; ++i)
-        impl->colours[i] = channel(kEgaPalette[i].r, visual->red_mask) |
-                           channel(kEgaPalette[i].g, visual->green_mask) |
-                           channel(kEgaPalette[i].b, visual->blue_mask);
+        impl->colours[i] = channel(kEgaPalette[i].r, static_cast<uint32_t>(visual->red_mask)) |
+                           channel(kEgaPalette[i].g, static_cast<uint32_t>(visual->green_mask)) |
+                           channel(kEgaPalette[i].b, static_cast<uint32_t>(visual->blue_mask));
     // Black for the fills around the picture (a pixel value, as the visual takes it).
     impl->gc = xcb_generate_id(c);
     const uint32_t values[] = {impl->colours[0], 0};
     xcb_create_gc(c, impl->gc, impl->window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
     // Image pixels go in the server's byte order; a pixel is one of these words.
-    const bool serverLittle = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const bool serverLittle = ImageByteOrder(x) == LSBFirst;
     if (serverLittle != (std::endian::native == std::endian::little))
         for (uint32_t& colour : impl->colours)
             colour = __builtin_bswap32(colour);
