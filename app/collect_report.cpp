@@ -1,12 +1,12 @@
 #include "app/collect_report.h"
 
+#include "app/drive_rule.h"
 #include "app/start_up.h"
 #include "core/labels.h"
 #include "dashboard/capacity_charts.h"
 #include "dashboard/drive_stats.h"
 #include "dashboard/info_panel.h"
 #include "machine/runtime.h"
-#include "probes/dexist.h"
 
 namespace orb {
 
@@ -40,21 +40,13 @@ ReportProfile reportProfile(Machine& machine, const SystemProfile& profile) {
     return p;
 }
 
-uint64_t product(uint64_t a, uint64_t b, uint64_t c) {
-    uint64_t out = 0;
-    if (__builtin_mul_overflow(a, b, &out) || __builtin_mul_overflow(out, c, &out))
-        return UINT64_MAX;
-    return out;
-}
-
-// One drive as the main loop would take it: the CD-ROM drive is passed over, the presence probe
-// is asked, then DOS for the free space, and the report is worked out by the dashboard's own
-// statistics.
+// One drive as the main loop would take it, with the presence probe's answer already asked: the
+// CD-ROM drive is passed over, then DOS is asked for the free space.
 ReportDrive takeDrive(Program& program, char letter, int driveKind) {
     ReportDrive d;
     d.letter = letter;
     const int number = letter - 'A' + 1;
-    if (number > 1 && number == program.profile.CDRomDrive) {
+    if (passedOver(program.profile, number)) {
         d.reason = "cd-rom";
         return d;
     }
@@ -65,27 +57,20 @@ ReportDrive takeDrive(Program& program, char letter, int driveKind) {
         return d;
     }
     DiskFree record;
-    getdfree(program.machine, number, record);
-    if (record.sectorsPerCluster == kDriveRefused) {
+    if (!takeFigures(program, number, record)) {
         d.reason = "refused";
         return d;
     }
     DriveReport& report = program.report;
-    computeDriveReport(record, report);
     report.driveKind = static_cast<int16_t>(driveKind);
     d.availableClusters = report.availableClusters;
     d.totalClusters = report.totalClusters;
     d.bytesPerSector = report.bytesPerSector;
     d.sectorsPerCluster = report.sectorsPerCluster;
-    const bool empty =
-        record.totalClusters == 0 || record.bytesPerSector == 0 || record.sectorsPerCluster == 0;
-    if (!empty) {
-        d.freeBytes =
-            product(record.availableClusters, record.bytesPerSector, record.sectorsPerCluster);
-        d.totalBytes =
-            product(record.totalClusters, record.bytesPerSector, record.sectorsPerCluster);
-        d.usedBytes = d.totalBytes >= d.freeBytes ? d.totalBytes - d.freeBytes : 0;
-    }
+    const DriveBytes bytes = driveBytes(record);
+    d.freeBytes = bytes.free.text;
+    d.usedBytes = bytes.used.text;
+    d.totalBytes = bytes.total.text;
     d.freeFigureText = report.freeFigureText;
     d.freeLabel = report.freeLabel;
     d.usedFigureText = report.usedFigureText;
@@ -102,9 +87,7 @@ ReportDrive takeDrive(Program& program, char letter, int driveKind) {
 } // namespace
 
 ReportDrive reportDrive(Program& program, char letter) {
-    const int number = letter - 'A' + 1;
-    const bool cdrom = number > 1 && number == program.profile.CDRomDrive;
-    return takeDrive(program, letter, cdrom ? 0 : dexist(program.machine, letter));
+    return takeDrive(program, letter, presence(program, letter - 'A' + 1));
 }
 
 bool collectReport(Program& program, const std::string& letters, ReportDocument& document) {
@@ -117,9 +100,9 @@ bool collectReport(Program& program, const std::string& letters, ReportDocument&
     }
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const int number = letter - 'A' + 1;
-        const bool cdrom = number > 1 && number == program.profile.CDRomDrive;
-        const int kind = cdrom ? 0 : dexist(program.machine, letter);
-        if (cdrom || kind > 0) document.drives.push_back(takeDrive(program, letter, kind));
+        const int kind = presence(program, number);
+        if (passedOver(program.profile, number) || kind > 0)
+            document.drives.push_back(takeDrive(program, letter, kind));
     }
     return true;
 }

@@ -6,15 +6,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/drive_rule.h"
 #include "app/live_figures.h"
 #include "core/helpers.h"
 #include "core/mouse.h"
 #include "dashboard/capacity_charts.h"
 #include "dashboard/clock_line.h"
-#include "dashboard/drive_stats.h"
 #include "dashboard/info_panel.h"
 #include "machine/runtime.h"
-#include "probes/dexist.h"
 #include "probes/memory.h"
 
 namespace orb {
@@ -42,8 +41,9 @@ void noteFailure(FailedDrives& failed, int number) {
     if (number >= 3 && number <= 26) failed.set(static_cast<size_t>(number));
 }
 
-// Steps 1 to 5: the drive number that passes the CD-ROM rule and the presence probe, or 0 when
-// no drive from C to Z answers.
+// The drive to show, from driveLetter or the scan position: the first from there on that is not
+// passed over and that the presence probe finds, wrapping from Z to C; 0 when none from C to Z
+// answers.
 int16_t chooseDrive(Program& program) {
     ViewState& view = program.view;
     FailedDrives failed;
@@ -60,13 +60,11 @@ int16_t chooseDrive(Program& program) {
         }
         if (view.driveNumber > 26 || view.driveNumber < 1) view.driveNumber = 3;
 
-        // The CD-ROM drive is never shown; A is never taken for it.
-        if (view.driveNumber > 1 && view.driveNumber == program.profile.CDRomDrive) {
+        if (passedOver(program.profile, view.driveNumber)) {
             noteFailure(failed, view.driveNumber);
         } else {
             view.driveLetter = letterOf(view.driveNumber);
-            program.report.driveKind =
-                static_cast<int16_t>(dexist(program.machine, view.driveLetter));
+            program.report.driveKind = static_cast<int16_t>(presence(program, view.driveNumber));
             if (program.report.driveKind > 0) return view.driveNumber;
             noteFailure(failed, view.driveNumber);
         }
@@ -75,7 +73,8 @@ int16_t chooseDrive(Program& program) {
     }
 }
 
-// Step 8: the black band over the time line. Its right edge comes from midY, not midX.
+// The black band over the time line, erased at the end of an idle pass so that the next pass
+// draws the time afresh. Its right edge comes from midY, not midX.
 void eraseTimeBand(Graphics& gfx, const ViewState& view) {
     gfx.setfillstyle(SOLID_FILL, BLACK);
     gfx.bar(10, view.midY + 180, view.midY - 40, view.maxY - 30);
@@ -125,17 +124,14 @@ Step selectDrive(Program& program) {
     // driveKind stay those of the drive the probe accepted.
     DiskFree record;
     FailedDrives refused;
-    getdfree(machine, view.driveNumber, record);
-    while (record.sectorsPerCluster == kDriveRefused) {
+    while (!takeFigures(program, view.driveNumber, record)) {
         noteFailure(refused, view.driveNumber);
         if (allFailed(refused)) return Step::NoDrive;
         view.driveNumber = static_cast<int16_t>(view.driveNumber + 1);
         if (view.driveNumber > 26) view.driveNumber = 3;
-        getdfree(machine, view.driveNumber, record);
     }
 
     if (view.scanCounter > 0) view.scanCounter = view.driveNumber;
-    computeDriveReport(record, program.report);
     // Memory that changes while shown is measured again for every drive, not only at start-up.
     if (machine.liveFigures()) measureMemory(machine, program.profile);
 

@@ -1,8 +1,10 @@
 #include "dashboard/drive_stats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/helpers.h"
@@ -21,13 +23,16 @@ std::string decimalText(double value) {
     return buf;
 }
 
-// The free byte count as an exact integer when the product fits 64 bits.
-std::string freeBytesDecimal(const DiskFree& record, double freeBytes) {
+// A product of three counts, or nothing when it leaves the 64-bit range.
+std::optional<uint64_t> exactProduct(uint64_t a, uint64_t b, uint64_t c) {
     uint64_t product = 0;
-    if (!__builtin_mul_overflow(record.availableClusters, record.bytesPerSector, &product) &&
-        !__builtin_mul_overflow(product, record.sectorsPerCluster, &product))
-        return std::to_string(product);
-    return decimalText(freeBytes);
+    if (__builtin_mul_overflow(a, b, &product) || __builtin_mul_overflow(product, c, &product))
+        return std::nullopt;
+    return product;
+}
+
+ByteFigure byteFigure(std::optional<uint64_t> exact, double value) {
+    return {value, exact ? std::to_string(*exact) : decimalText(value)};
 }
 
 // Chooses M above `limitM`, else K; a host's figure of more than five digits goes on to G, T and
@@ -43,34 +48,49 @@ void legendFigure(double figureM, double figureK, double limitM, std::string& te
 
 } // namespace
 
+DriveBytes driveBytes(const DiskFree& record) {
+    DriveBytes bytes;
+    // A record with nothing to divide by shows as an empty drive of no size.
+    if (record.totalClusters == 0 || record.bytesPerSector == 0 || record.sectorsPerCluster == 0)
+        return bytes;
+    const auto bytesPerSector = static_cast<double>(record.bytesPerSector);
+    const auto sectorsPerCluster = static_cast<double>(record.sectorsPerCluster);
+    const double free =
+        static_cast<double>(record.availableClusters) * bytesPerSector * sectorsPerCluster;
+    const double total =
+        static_cast<double>(record.totalClusters) * bytesPerSector * sectorsPerCluster;
+    const std::optional<uint64_t> exactFree =
+        exactProduct(record.availableClusters, record.bytesPerSector, record.sectorsPerCluster);
+    const std::optional<uint64_t> exactTotal =
+        exactProduct(record.totalClusters, record.bytesPerSector, record.sectorsPerCluster);
+    bytes.free = byteFigure(exactFree, free);
+    bytes.total = byteFigure(exactTotal, total);
+    std::optional<uint64_t> exactUsed;
+    if (exactFree && exactTotal)
+        exactUsed = *exactTotal >= *exactFree ? *exactTotal - *exactFree : 0;
+    const double used = exactUsed ? static_cast<double>(*exactUsed) : std::max(0.0, total - free);
+    bytes.used = byteFigure(exactUsed, used);
+    return bytes;
+}
+
 void computeDriveReport(const DiskFree& record, DriveReport& report) {
     report.availableClusters = record.availableClusters;
     report.totalClusters = record.totalClusters;
     report.bytesPerSector = record.bytesPerSector;
     report.sectorsPerCluster = record.sectorsPerCluster;
 
-    // A record with nothing to divide by shows as an empty drive of no size.
-    bool empty =
-        record.totalClusters == 0 || record.bytesPerSector == 0 || record.sectorsPerCluster == 0;
+    const DriveBytes bytes = driveBytes(record);
+    const bool empty = bytes.total.value == 0;
 
-    double bytesPerSector = static_cast<double>(record.bytesPerSector);
-    double sectorsPerCluster = static_cast<double>(record.sectorsPerCluster);
-    double freeBytes =
-        empty ? 0.0
-              : static_cast<double>(record.availableClusters) * bytesPerSector * sectorsPerCluster;
-    double totalBytes =
-        empty ? 0.0
-              : static_cast<double>(record.totalClusters) * bytesPerSector * sectorsPerCluster;
-
-    report.freeBytes = freeBytes;
-    report.freeK = freeBytes / 1024;
-    report.totalK = totalBytes / 1024;
+    report.freeBytes = bytes.free.value;
+    report.freeK = bytes.free.value / 1024;
+    report.totalK = bytes.total.value / 1024;
     report.freeM = report.freeK / 1024;
     report.totalM = report.totalK / 1024;
     report.usedK = report.totalK - report.freeK;
     report.usedM = report.totalM - report.freeM;
 
-    report.freeBytesText = empty ? "0" : freeBytesDecimal(record, freeBytes);
+    report.freeBytesText = bytes.free.text;
 
     legendFigure(report.freeM, report.freeK, 2.0, report.freeFigureText, report.freeLabel);
     legendFigure(report.usedM, report.usedK, 2.0, report.usedFigureText, report.usedLabel);

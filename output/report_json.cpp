@@ -1,6 +1,7 @@
 #include "output/report_json.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace orb {
@@ -21,6 +22,13 @@ json number(const std::string& text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc() && end == text.data() + text.size()) return value;
     return nullptr;
+}
+
+// A byte count held as decimal text: exact while it fits 64 bits, past that the nearest double
+// (the value the dashboard's byte line shows in full).
+json byteCount(const std::string& text) {
+    json whole = number(text);
+    return whole.is_null() ? json(std::strtod(text.c_str(), nullptr)) : whole;
 }
 
 json textOrNull(const std::string& text) {
@@ -80,7 +88,9 @@ json driveJson(const ReportDrive& d) {
                            {"totalClusters", d.totalClusters},
                            {"bytesPerSector", d.bytesPerSector},
                            {"sectorsPerCluster", d.sectorsPerCluster}};
-        drive["bytes"] = {{"free", d.freeBytes}, {"used", d.usedBytes}, {"total", d.totalBytes}};
+        drive["bytes"] = {{"free", byteCount(d.freeBytes)},
+                          {"used", byteCount(d.usedBytes)},
+                          {"total", byteCount(d.totalBytes)}};
         drive["legend"] = {{"free", legendEntry(d.freeFigureText, d.freeLabel)},
                            {"used", legendEntry(d.usedFigureText, d.usedLabel)},
                            {"total", legendEntry(d.totalFigureText, d.totalLabel)}};

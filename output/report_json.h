@@ -42,7 +42,8 @@ struct ReportDrive {
     std::string reason; // empty when the drive answers: "absent", "refused", "cd-rom"
     int driveKind = 0;  // 1 local, 2 remote (0 when the presence probe found nothing)
     uint64_t availableClusters = 0, totalClusters = 0, bytesPerSector = 0, sectorsPerCluster = 0;
-    uint64_t freeBytes = 0, usedBytes = 0, totalBytes = 0;
+    // Decimal byte counts, written as numbers: exact while they fit 64 bits.
+    std::string freeBytes = "0", usedBytes = "0", totalBytes = "0";
     std::string freeFigureText, freeLabel, usedFigureText, usedLabel, totalFigureText, totalLabel;
     int freePercent = 0;
     std::string freePercentText, freeBytesText;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,9 +9,11 @@
 
 #include "app/collect_report.h"
 #include "app/json_run.h"
+#include "app/start_up.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/machine.h"
 #include "tests/app_fixture.h"
+#include "tests/probes_machine.h"
 
 namespace orb {
 namespace {
@@ -212,7 +215,10 @@ void validate(const json& value, const json& schema, const json& root, const std
             fits = fits || (type == "object" && value.is_object()) ||
                    (type == "array" && value.is_array()) ||
                    (type == "string" && value.is_string()) ||
-                   (type == "integer" && value.is_number_integer()) ||
+                   // A whole number, however written (a byte count past 64 bits has an
+                   // exponent).
+                   (type == "integer" && value.is_number() &&
+                    std::trunc(value.get<double>()) == value.get<double>()) ||
                    (type == "number" && value.is_number()) ||
                    (type == "boolean" && value.is_boolean()) || (type == "null" && value.is_null());
         }
@@ -280,6 +286,74 @@ TEST(JsonReport, DocumentsFitTheSchemaAndTheCheckCatchesOnesThatDoNot) {
     EXPECT_EQ(schemaFaults(broken).size(), 4u);
 }
 
+// A machine whose DOS gives drive C the free-space record `record`, as a host of any size may.
+void answerFreeSpace(ProbeMachine& machine, const DiskFree& record) {
+    machine.serve = [record](int number, Registers& regs) {
+        if (number != 0x21 || regs.ah() != 0x36) return false;
+        regs.ax = record.sectorsPerCluster;
+        regs.bx = record.availableClusters;
+        regs.cx = record.bytesPerSector;
+        regs.dx = record.totalClusters;
+        return true;
+    };
+}
+
+TEST(JsonReport, GivesTheBytesTheDashboardShowsOnADriveOfAnySize) {
+    struct Case {
+        const char* name;
+        DiskFree record; // available, total, bytes per sector, sectors per cluster
+    };
+    const Case cases[] = {
+        {"1.44M diskette", {1400, 2847, 512, 1}},
+        {"4 TB host disk", {250000123, 1000000000, 4096, 1}},
+        {"free bytes past 2^53", {(1ull << 53) + 1, 1ull << 54, 1, 1}},
+        // Past 2^64 bytes, as a file system that reports nonsense can give it.
+        {"huge", {~0ull >> 1, ~0ull, 4096, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeMachine screen(machineWith("C"));
+        answerFreeSpace(screen, c.record);
+        MemoryRecorder rec;
+        screen.setRecorder(&rec);
+        Graphics gfx(screen.screen(), screen.tracer());
+        Program shown{screen, gfx, {}, {}, {}};
+        ASSERT_EQ(startUp(shown), 0);
+        ASSERT_EQ(selectDrive(shown), Step::IdleCycle);
+        const std::vector<std::string> drawn = drawnTexts(rec);
+
+        ProbeMachine asked(machineWith("C"));
+        answerFreeSpace(asked, c.record);
+        Graphics askedGfx(asked.screen(), asked.tracer());
+        Program program{asked, askedGfx, {}, {}, {}};
+        ReportDocument document;
+        ASSERT_TRUE(collectReport(program, "C", document));
+        const json doc = json::parse(reportJson(document));
+        EXPECT_EQ(schemaFaults(doc), std::vector<std::string>{});
+        const json& drive = doc["drives"][0];
+
+        const std::string line = text(drive["freeBytesText"]);
+        const std::string digits = line.substr(0, line.find(' '));
+        EXPECT_TRUE(drawnInOrder(drawn, {digits, " Bytes Free"})) << line;
+        // The free bytes are the byte line's figure: exact while it fits 64 bits, else its value.
+        const json& free = drive["bytes"]["free"];
+        const json& used = drive["bytes"]["used"];
+        const json& total = drive["bytes"]["total"];
+        if (free.is_number_unsigned()) {
+            EXPECT_EQ(std::to_string(free.get<uint64_t>()), digits);
+            EXPECT_EQ(used.get<uint64_t>() + free.get<uint64_t>(), total.get<uint64_t>());
+        } else {
+            EXPECT_EQ(free.get<double>(), std::stod(digits)) << free.dump();
+            EXPECT_EQ(used.get<double>(), total.get<double>() - free.get<double>());
+        }
+        for (const char* which : {"free", "used", "total"}) {
+            const json& entry = drive["legend"][which];
+            EXPECT_TRUE(drawnInOrder(drawn, {text(entry["figure"]), text(entry["label"])}))
+                << entry.dump();
+        }
+    }
+}
+
 std::string command(const std::string& line) {
     std::string out;
     if (std::FILE* pipe = popen(line.c_str(), "r")) {
@@ -312,7 +386,8 @@ TEST(JsonReport, FreeBytesOfEveryHostDriveAreDfAvail) {
             ASSERT_TRUE(d.reason.empty()) << listed.letter << ": " << d.reason;
             // A file made and removed between the two df calls can hide a change; a wrong figure
             // never agrees, however still the disk.
-            if (before == after && std::stoull(before) == d.freeBytes) agreed = true;
+            if (before == after && std::to_string(std::stoull(before)) == d.freeBytes)
+                agreed = true;
         }
         EXPECT_TRUE(agreed) << listed.host->mountPoint << ": never equal to df's Avail";
         ++checked;
