@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/build_machine.h"
 #include "app/collect_report.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/machine.h"
 #include "machine/linux/mount_table.h"
-#include "machine/sim/machine.h"
-#include "os/quit_signals.h"
 #include "output/printable_text.h"
 #include "output/standard_output.h"
 
@@ -35,21 +33,10 @@ int runJson(const Options& options, const char* argv0) {
         return 2;
     }
     // No window and no classic arguments: the machine only answers the probes.
-    std::unique_ptr<Machine> machine;
-    if (options.machineFile) {
-        std::string error;
-        std::optional<MachineDescription> description =
-            loadMachineDescription(*options.machineFile, error);
-        if (!description && quitSignal()) return interruptedStatus(quitSignal());
-        if (!description) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
-        }
-        machine = std::make_unique<SimMachine>(std::move(*description), std::vector<std::string>{},
-                                               nullptr);
-    } else {
-        machine = std::make_unique<LinuxMachine>(argv0, std::vector<std::string>{}, nullptr);
-    }
+    std::optional<MachineDescription> description;
+    int status = 0;
+    if (!readMachineFile(options, description, status)) return status;
+    std::unique_ptr<Machine> machine = buildMachine(std::move(description), argv0, {}, nullptr);
     Graphics gfx(machine->screen(), machine->tracer());
     Program program{*machine, gfx, {}, {}, {}};
     ReportDocument document;

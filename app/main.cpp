@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/build_machine.h"
 #include "app/json_run.h"
 #include "app/options.h"
 #include "app/program.h"
@@ -16,8 +17,6 @@
 #include "display/terminal/display.h"
 #include "display/window/loader.h"
 #include "machine/linux/host_drives.h"
-#include "machine/linux/machine.h"
-#include "machine/sim/machine.h"
 #include "os/quit_signals.h"
 #include "output/files.h"
 #include "output/standard_output.h"
@@ -74,23 +73,17 @@ bool openDisplay(const Options& options, std::unique_ptr<Display>& display) {
     return display != nullptr;
 }
 
-// The machine the options ask for: the described one when a description was read.
-std::unique_ptr<Machine> buildMachine(const Options& options,
-                                      std::optional<MachineDescription> description,
-                                      const char* argv0, std::unique_ptr<Display> display) {
-    bool watched = display != nullptr;
-    if (description) {
-        // Nothing ends a headless described run but its script: stop once the script is spent.
-        uint64_t idleEnd = lastScriptedInputMs(*description) + kHeadlessIdleMs;
-        auto machine = std::make_unique<SimMachine>(std::move(*description),
-                                                    options.classicArguments, std::move(display));
-        if (!watched) machine->setQuitAfter(idleEnd);
-        return machine;
-    }
-    auto machine =
-        std::make_unique<LinuxMachine>(argv0, options.classicArguments, std::move(display));
-    // Without a window no key can come to end the run.
-    if (!watched) machine->setQuitAfter(kHeadlessIdleMs);
+// The machine the options ask for, with its display. Without a display no key can come to end
+// the run: a described one stops once its script is spent, this host after the same minute.
+std::unique_ptr<Machine> buildRunMachine(const Options& options,
+                                         std::optional<MachineDescription> description,
+                                         const char* argv0, std::unique_ptr<Display> display) {
+    const bool watched = display != nullptr;
+    const uint64_t idleEnd =
+        description ? lastScriptedInputMs(*description) + kHeadlessIdleMs : kHeadlessIdleMs;
+    std::unique_ptr<Machine> machine =
+        buildMachine(std::move(description), argv0, options.classicArguments, std::move(display));
+    if (!watched) machine->setQuitAfter(idleEnd);
     return machine;
 }
 
@@ -100,14 +93,8 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
     // Every input is read before any output is opened, so no output can destroy one.
     std::string error;
     std::optional<MachineDescription> description;
-    if (options.machineFile) {
-        description = loadMachineDescription(*options.machineFile, error);
-        if (!description && quitSignal()) return interruptedStatus(quitSignal());
-        if (!description) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return kUsageError;
-        }
-    }
+    int status = 0;
+    if (!readMachineFile(options, description, status)) return status;
     if (std::optional<std::string> refused = checkOutputFiles(
             {options.machineFile, options.traceFile, options.snapshotFile, windowModulePaths()})) {
         std::fprintf(stderr, "%s\n", refused->c_str());
@@ -132,12 +119,11 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         return kUsageError;
     }
 
-    int status = 0;
     // The snapshot's frame, kept after the screen is closed; only a snapshot holds a copy.
     std::optional<Framebuffer> lastFrame;
     {
         std::unique_ptr<Machine> machine =
-            buildMachine(options, std::move(description), argv0, std::move(display));
+            buildRunMachine(options, std::move(description), argv0, std::move(display));
         if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
         machine->setRecorder(recorder.get());
         Graphics gfx(machine->screen(), machine->tracer());
