@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/changed_columns.h"
+#include "display/shown_pixels.h"
 #include "display/terminal/input.h"
 #include "display/terminal/kitty_encoder.h"
 #include "display/terminal/resize_signal.h"
@@ -219,17 +220,7 @@ class TerminalDisplay : public Display {
         if (!shown_ || closed_ || !guard_->active() || !frame.graphics ||
             frame.width != last_.width || frame.height != last_.height)
             return false;
-        const size_t w = static_cast<size_t>(frame.width);
-        const int from = std::max(0, frame.changedTop);
-        const int to = std::min(frame.height, frame.changedBottom);
-        const int x0 = std::max(0, frame.changedLeft),
-                  x1 = std::min(frame.width, frame.changedRight);
-        for (int y = from; y < to && x0 < x1; ++y)
-            if (std::memcmp(&frame.pixels[static_cast<size_t>(y) * w + x0],
-                            &last_.pixels[static_cast<size_t>(y) * w + x0],
-                            static_cast<size_t>(x1 - x0)) != 0)
-                return false;
-        return true;
+        return changedAreaShown(frame, last_.pixels, frame.width, frame.height);
     }
 
     bool isWindow() const override { return true; }

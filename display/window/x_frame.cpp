@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/changed_columns.h"
+#include "display/shown_pixels.h"
 #include "display/window/sdl_input.h"
 
 // Last: Xlib's macros (None, Status, Bool ...) must not meet the program's headers.
@@ -242,14 +243,7 @@ bool XFrame::shows(const Framebuffer& frame) const {
     if (!frame.graphics || !m.showsGraphics) return !frame.graphics && !m.showsGraphics;
     const int columns = std::min(frame.width, 640), rows = std::min(frame.height, 480);
     if (columns != m.shown.width || rows != m.shown.height) return false;
-    const int from = std::max(0, frame.changedTop), to = std::min(rows, frame.changedBottom);
-    const int x0 = std::max(0, frame.changedLeft), x1 = std::min(columns, frame.changedRight);
-    for (int y = from; y < to && x0 < x1; ++y)
-        if (std::memcmp(&frame.pixels[static_cast<size_t>(y) * frame.width + x0],
-                        &m.shown.pixels[static_cast<size_t>(y) * columns + x0],
-                        static_cast<size_t>(x1 - x0)) != 0)
-            return false;
-    return true;
+    return changedAreaShown(frame, m.shown.pixels, columns, rows);
 }
 
 void XFrame::repaint(int windowWidth, int windowHeight) {
