@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,32 @@ XWindowOf xWindowOf(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
         return {info.info.x11.display, info.info.x11.window};
     return {};
+}
+
+// Stores a pixel value of SDL's (SDL_MapRGB) in a pixel of `bytes` bytes, as SDL lays it out.
+void storePixel(uint8_t* to, int bytes, uint32_t pixel) {
+    switch (bytes) {
+    case 1:
+        *to = static_cast<uint8_t>(pixel);
+        break;
+    case 2: {
+        const auto value = static_cast<uint16_t>(pixel);
+        std::memcpy(to, &value, 2);
+        break;
+    }
+    case 3: // the three low bytes of the value, in the machine's order
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, &pixel, 3);
+        } else {
+            to[0] = static_cast<uint8_t>(pixel >> 16);
+            to[1] = static_cast<uint8_t>(pixel >> 8);
+            to[2] = static_cast<uint8_t>(pixel);
+        }
+        break;
+    default:
+        std::memcpy(to, &pixel, 4);
+        break;
+    }
 }
 
 // Shows the frame either through X requests of its own (`xFrame`) or, where the window is not an
@@ -294,16 +321,19 @@ class SdlDisplay : public Display {
         pointer_ = screenPoint(frameView(size_.x, size_.y), frameHeight_, windowX, windowY);
     }
 
+    // The frame is kept in the window's own pixel format, which is 1 to 4 bytes a pixel as the
+    // display's depth gives it (16 bits on a 15- or 16-bit X display): each pixel is written at
+    // its size, so that the scaled copy to the window converts nothing.
     void upload(const Framebuffer& frame) {
         int rows = std::min(frame.height, 480);
         int columns = std::min(frame.width, 640);
+        const int bytes = frame_->format->BytesPerPixel;
         SDL_LockSurface(frame_);
         for (int y = 0; y < rows; ++y) {
-            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame_->pixels) +
-                                                    y * frame_->pitch);
+            uint8_t* out = static_cast<uint8_t*>(frame_->pixels) + y * frame_->pitch;
             const uint8_t* in = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-            for (int x = 0; x < columns; ++x)
-                out[x] = palette_[in[x] & 0x0F];
+            for (int x = 0; x < columns; ++x, out += bytes)
+                storePixel(out, bytes, palette_[in[x] & 0x0F]);
         }
         SDL_UnlockSurface(frame_);
         uploaded_ = frame.generation;
@@ -422,9 +452,13 @@ void openGuarded(const char* title, Opened* out) {
         if (x.display) xFrame = XFrame::open(x.display, x.window).release();
     }
     SDL_Surface* surface = window && !xFrame ? SDL_GetWindowSurface(window) : nullptr;
+    // A copy in the window surface's own format: the scaled copy to the window is then a plain
+    // one. An indexed surface takes the window's palette, so that its colours are found there.
     SDL_Surface* frame =
-        surface ? SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, surface->format->format)
+        surface ? SDL_CreateRGBSurfaceWithFormat(0, 640, 480, surface->format->BitsPerPixel,
+                                                 surface->format->format)
                 : nullptr;
+    if (frame && surface->format->palette) SDL_SetSurfacePalette(frame, surface->format->palette);
     if (!xFrame && !frame) {
         out->failure = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
