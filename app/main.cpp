@@ -119,6 +119,8 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         return kUsageError;
     }
 
+    if (std::string notice = headlessNotice(options); !notice.empty() && standardErrorIsTerminal())
+        std::fprintf(stderr, "%s\n", notice.c_str());
     // The snapshot's frame, kept after the screen is closed; only a snapshot holds a copy.
     std::optional<Framebuffer> lastFrame;
     {

@@ -117,8 +117,9 @@ std::optional<Options> readOptions(const std::vector<std::string>& args, std::st
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        // The two short forms every Linux user tries; no drive letter begins with '-'.
-        if (!optionsEnded && (arg == "-h" || arg == "-V")) {
+        // The short forms every Linux user tries (-v as other dashboards take it); no drive
+        // letter begins with '-'.
+        if (!optionsEnded && (arg == "-h" || arg == "-V" || arg == "-v")) {
             (arg == "-h" ? options.help : options.version) = true;
             continue;
         }
@@ -178,18 +179,25 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
+std::string headlessNotice(const Options& options) {
+    // A described machine's minute passes in virtual time, and --quit-after says the end itself.
+    if (!options.headless || options.machineFile || options.quitAfterMs) return "";
+    return "orb: headless: nothing is shown; the run ends by itself after a minute, or at Ctrl-C";
+}
+
 std::string usageText() {
     return "Usage: " + std::string(kSynopsis) +
            "\n"
-           "Show the free space of a drive and a summary of the machine on a 640x480 dashboard.\n"
+           "Show a drive's free space and a summary of the machine on a 640x480 dashboard.\n"
            "\n"
-           "  DRIVE              the drive letter to show first (default: the drive that holds\n"
+           "  DRIVE              the drive letter to show first, or a file or directory to\n"
+           "                     show the drive that holds it (default: the drive that holds\n"
            "                     the orb program, not the working directory's)\n"
            "  S                  scan: step through every drive by itself, each for about\n"
-           "                     10 s with a mouse, 8.3 s without (one idle cycle plus 4.4 s)\n"
+           "                     10 s with a mouse, 8.3 s without (an idle cycle plus 4.4 s)\n"
            "  B                  write console text through the BIOS\n"
            "\n"
-           "  --machine FILE     run on the machine described in FILE (JSON), in virtual time\n"
+           "  --machine FILE     run the machine described in FILE (JSON), in virtual time\n"
            "  --trace FILE       write one line per call to FILE ('-' for standard output)\n"
            "  --snapshot FILE    write the last frame to FILE as a PNG\n"
            "  --headless         show no window\n"
@@ -200,12 +208,12 @@ std::string usageText() {
            "  --drives           list the drive letters of this host and exit\n"
            "  --json [DRIVE]...  print the machine and its drives as JSON and exit\n"
            "  -h, --help         show this help and exit\n"
-           "  -V, --version      show the version and exit\n"
+           "  -v, -V, --version  show the version and exit\n"
            "\n"
            "A run without a window ends a minute after its last scripted input (a described\n"
            "machine) or after a minute (this host), unless --quit-after says otherwise.\n"
-           "On the dashboard a letter shows that drive, F1 the help screen; Esc, Enter or a digit "
-           "ends.\n";
+           "On the dashboard a letter shows that drive, F1 the help screen; Esc, Enter or a\n"
+           "digit ends.\n";
 }
 
 } // namespace orb

@@ -28,6 +28,11 @@ struct Options {
 // orb [OPTION]... [DRIVE [S|B [S|B]]] (see orb --help)").
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
+// What a headless run on this host, which nothing on the screen would explain, says once on a
+// terminal's standard error before it starts: what it does and how it ends. Empty for any other
+// run.
+std::string headlessNotice(const Options& options);
+
 // The --help text.
 std::string usageText();
 

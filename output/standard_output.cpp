@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace orb {
 
@@ -25,6 +26,10 @@ int finishStandardOutputWrites() {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) noteFailure();
     return gFirstFailure;
+}
+
+bool standardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
 }
 
 } // namespace orb

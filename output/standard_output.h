@@ -11,4 +11,7 @@ void writeStandardOutput(std::string_view text);
 // the first failure (EIO when the library kept no cause).
 int finishStandardOutputWrites();
 
+// True when standard error is a terminal (a person reads it as the run goes).
+bool standardErrorIsTerminal();
+
 } // namespace orb

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "machine/linux/machine.h"
 #include "machine/linux/timed_call.h"
 #include "machine/runtime.h"
+#include "os/paths.h"
 #include "tests/memory_recorder.h"
 
 namespace orb {
@@ -327,6 +329,40 @@ TEST(LinuxMachine, ArgumentZeroIsTheExecutableOnItsDrive) {
     EXPECT_EQ(line[0].find('/'), std::string::npos);
     EXPECT_EQ(line[1], "C");
     EXPECT_EQ(line[2], "S");
+}
+
+TEST(LinuxMachine, AFirstArgumentThatNamesAPathComesAsThatPathOnItsDrive) {
+    // The tests run on the root filesystem (drive C).
+    const std::string here = realPath(".");
+    const std::string self = executablePath();
+    const std::string selfFromHere = std::filesystem::relative(self).string();
+    auto dos = [](std::string path) {
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        return "C:" + path;
+    };
+    struct Case {
+        std::string arg, delivered;
+    };
+    const Case cases[] = {
+        {"/", "C:\\"},
+        {".", dos(here)},
+        {selfFromHere, dos(self)}, // a relative path, a plain word where it lies beside us
+        {"./.", dos(here)},
+        {"/proc/self", "C:\\"}, // on no drive: C, as argument 0 there
+        {"d", "d"},             // a letter stays a letter, whatever lies beside it
+        {"D:", "D:"},
+        {"scan", "scan"}, // names nothing: the classic first character
+        {"/no/such/place", "/no/such/place"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        LinuxMachine machine("orb", {c.arg, "S"}, nullptr);
+        std::vector<std::string> line = machine.commandLine();
+        ASSERT_EQ(line.size(), 3u);
+        EXPECT_EQ(line[1], c.delivered) << c.arg;
+        EXPECT_EQ(line[2], "S") << "only the first argument can be a path";
+    }
 }
 
 TEST(LinuxMachine, CurrentDriveAndStandardOutput) {

@@ -20,11 +20,11 @@ TEST(Options, ADashThatIsNoOptionAndClashingModesAreRefused) {
         const char* message; // after "orb: "
     };
     const Case cases[] = {
-        {{"-v"}, "unrecognized option '-v'"},
         {{"-x"}, "unrecognized option '-x'"},
         {{"C", "-s"}, "unrecognized option '-s'"},
         {{"-"}, "unrecognized option '-'"},
         {{"-hV"}, "unrecognized option '-hV'"},
+        {{"-vv"}, "unrecognized option '-vv'"},
         {{"-\x1b[2J"}, "unrecognized option '-\\x1b[2J'"},
         {{"--jsn"}, "unrecognized option '--jsn'"},
         {{"--json", "--drives"}, "--json and --drives cannot be given together"},
@@ -82,13 +82,64 @@ TEST(Options, WordsWithoutADashChooseTheDriveAsBefore) {
 }
 
 TEST(Options, HelpAndVersionAreAnsweredWhateverElseIsGiven) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--json", "--drives", "-h"},
-                                          {"--window", "--headless", "-V"},
-                                          {"--drives", "C", "-h"}}) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+    };
+    const Case cases[] = {
+        {{"--json", "--drives", "-h"}, true, false},
+        {{"--window", "--headless", "-V"}, false, true},
+        {{"--drives", "C", "-h"}, true, false},
+        {{"-v"}, false, true}, // as other dashboards take it
+        {{"C", "S", "-v"}, false, true},
+        {{"--", "-v"}, false, false}, // a classic argument again: drive C
+    };
+    for (const Case& c : cases) {
         std::string error;
-        std::optional<Options> options = parseOptions(args, error);
+        std::optional<Options> options = parseOptions(c.args, error);
         ASSERT_TRUE(options) << error;
-        EXPECT_TRUE(options->help || options->version);
+        EXPECT_EQ(options->help, c.help) << c.args.back();
+        EXPECT_EQ(options->version, c.version) << c.args.back();
+    }
+}
+
+TEST(Options, EveryLineOfTheHelpFitsEightyColumns) {
+    const std::string help = usageText();
+    size_t start = 0;
+    int lines = 0;
+    for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    EXPECT_EQ(start, help.size()) << "the help ends with a line end";
+    EXPECT_GT(lines, 20);
+}
+
+TEST(Options, AHeadlessRunOnThisHostSaysWhatItDoesAndHowItEnds) {
+    struct Case {
+        std::vector<std::string> args;
+        bool told;
+    };
+    const Case cases[] = {
+        {{"--headless"}, true},
+        {{"--headless", "D", "S"}, true},
+        {{"--headless", "--snapshot", "x.png"}, true},
+        {{"--headless", "--quit-after", "500"}, false}, // the end is the user's own
+        {{"--headless", "--machine", "m.json"}, false}, // its minute passes at once
+        {{}, false},
+        {{"--window", "--machine", "m.json"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::optional<Options> options = parseOptions(c.args, error);
+        ASSERT_TRUE(options) << error;
+        const std::string notice = headlessNotice(*options);
+        const std::string line = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(!notice.empty(), c.told) << line;
+        if (!c.told) continue;
+        EXPECT_EQ(notice.rfind("orb: ", 0), 0u) << notice;
+        EXPECT_NE(notice.find("nothing is shown"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("a minute"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Ctrl-C"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find('\n'), std::string::npos) << notice;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -153,6 +154,15 @@ uint8_t readFirstSector(const std::string& device, std::chrono::milliseconds lim
         return kSectorNotFound;
     });
     return status.value_or(kTimeOut);
+}
+
+bool pathExists(const std::string& path, std::chrono::milliseconds limit) {
+    const char* name = path.c_str();
+    std::optional<bool> exists = runWithin<bool>("stat " + path, limit, [name] {
+        struct stat info {};
+        return stat(name, &info) == 0;
+    });
+    return exists.value_or(false);
 }
 
 } // namespace orb

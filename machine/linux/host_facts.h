@@ -49,4 +49,8 @@ std::optional<FilesystemSpace> filesystemSpace(const std::string& mountPoint);
 // `limit`, 04h for any other read error.
 uint8_t readFirstSector(const std::string& device, std::chrono::milliseconds limit);
 
+// Whether `path` names a file or directory, asked from a child that is left behind when it does
+// not answer within `limit` (a path on a dead network mount): false then.
+bool pathExists(const std::string& path, std::chrono::milliseconds limit);
+
 } // namespace orb

@@ -1,6 +1,7 @@
 #include "machine/linux/machine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -192,6 +193,20 @@ void LinuxMachine::writeStdout(std::string_view text) {
     if (tracing()) trace("stdout " + quoted(text));
 }
 
+namespace {
+
+// How long the first argument may take to be found, on a network mount that may not answer.
+constexpr auto kPathLimit = std::chrono::milliseconds(1000);
+
+// "d", "D:": a drive letter, even where a file of that name exists.
+bool driveLetterArgument(const std::string& arg) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return (arg.size() == 1 && letter(arg[0])) ||
+           (arg.size() == 2 && letter(arg[0]) && arg[1] == ':');
+}
+
+} // namespace
+
 std::vector<std::string> LinuxMachine::commandLine() {
     std::string exe = executablePath();
     if (exe.empty()) exe = realPath(impl_->argv0);
@@ -200,6 +215,13 @@ std::vector<std::string> LinuxMachine::commandLine() {
     if (where.letter == 0) where.path = exe.empty() ? impl_->argv0 : exe;
     std::vector<std::string> line{dosPath(where)};
     line.insert(line.end(), impl_->args.begin(), impl_->args.end());
+    // A first argument that names a file or directory comes as that path on its drive, as
+    // argument 0 does, so `orb /mnt/usb` shows the drive that holds it; every other word keeps
+    // its first character as the drive letter.
+    if (line.size() > 1 && !driveLetterArgument(line[1]) && pathExists(line[1], kPathLimit)) {
+        if (std::string place = realPath(line[1]); !place.empty())
+            line[1] = dosPath(locatePath(impl_->table.mounts, impl_->table.drives, place));
+    }
     return line;
 }
 

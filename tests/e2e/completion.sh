@@ -88,6 +88,11 @@ orb --trace=t.txt |A C D E
 orb -- |A C D E
 orb -- -|
 orb --drives |
+orb -v |
+orb ./|./m.json ./notes.txt ./sub ./t1.txt ./t2.log
+orb ./s|./sub
+orb --json ./|
+orb C ./|
 TABLE
 
 # The options are those --help lists, whatever they become.
@@ -117,7 +122,8 @@ orb C |B S
 orb --machine |m.json sub
 orb --json C |A C D E
 orb --quit-after |
-orb --headless |A C D E'
+orb --headless |A C D E
+orb ./s|sub'
 mapfile -t lines < <(cut -d'|' -f1 <<<"$zsh_table")
 mapfile -t expected < <(cut -d'|' -f2 <<<"$zsh_table")
 lines+=("orb --")

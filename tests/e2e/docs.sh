@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README, the manual page and --help say the same: every key the README lists is in the
-# manual, and all three give the same default drive and the same pace of a scan.
+# manual, and all three give the same default drive, the same reading of a path and the same
+# pace of a scan.
 # Usage: docs.sh ORB_BINARY SOURCE_DIR
 set -u
 source "$(dirname "$0")/common.bash"
@@ -38,6 +39,8 @@ for where in README manual help; do
         fail "$where does not say the default drive is the one that holds the orb program"
     grep -q "not the working directory\|not the drive of the working directory" <<<"$text" ||
         fail "$where does not say that the working directory does not choose the drive"
+    grep -q "a file or directory to show the drive that holds it" <<<"$text" ||
+        fail "$where does not say that a path shows the drive that holds it"
     grep -q "10 s\(econds\)\? with a mouse" <<<"$text" || fail "$where does not give a scan's 10 s"
     grep -q "8\.3 s\(econds\)\? without" <<<"$text" || fail "$where does not give a scan's 8.3 s"
 done

@@ -27,6 +27,10 @@ grep -q " $work/dead " /proc/self/mountinfo || { echo "SKIP: the FUSE mount fail
 mount --bind "$work/dead/sub" "$work/bound" || { echo "SKIP: the bind mount failed"; kill $server; exit 0; }
 letter=$(timeout -s KILL 10 "$orb" --drives | awk -v m="$work/dead" '$2 == m { print substr($1, 1, 1) }')
 [ -n "$letter" ] || { echo "FAIL: the FUSE drive has no letter"; kill -9 $server; exit 0; }
+# A folder of it named in place of a drive letter shows its drive while the server answers
+# lookups (its free space never comes: the drive is refused, the first query is what counts).
+timeout -s KILL 10 "$orb" --headless --quit-after 100 --trace path_alive.trace "$work/dead/sub"
+echo "path_alive first=$(awk '$2 == "getdfree" { print $3; exit }' path_alive.trace) letter=$letter"
 kill -STOP $server
 # name, limit in seconds, command: each must end with status 0 within its limit.
 while IFS='|' read -r name limit args; do
@@ -38,18 +42,28 @@ done <<CASES
 drives|5|--drives
 json|10|--json $letter
 dashboard|10|--headless --quit-after 1500 $letter
+path|10|--headless --quit-after 1500 --trace path.trace $work/dead/sub
 CASES
+# Once the server answers nothing the path is a word like any other: '/' is no letter, drive C.
+echo "path_dead first=$(awk '$2 == "getdfree" { print $3; exit }' path.trace)"
 kill -9 $server
 wait
 INNER
     inner_outcome fuse.log "stopped FUSE server" || return
-    for name in drives json dashboard; do
+    for name in drives json dashboard path; do
         grep -Eqx "$name status=0 ms=[0-9]+" fuse.log ||
             fail "stopped FUSE server: $name: $(grep "^$name " fuse.log || cat fuse.log)"
     done
+    local alive
+    alive=$(grep '^path_alive ' fuse.log)
+    [[ $alive =~ ^path_alive\ first=([0-9]+)\ letter=([A-Z])$ ]] &&
+        [ "${BASH_REMATCH[1]}" = "$(($(printf '%d' "'${BASH_REMATCH[2]}") - 64))" ] ||
+        fail "stopped FUSE server: a path on its drive did not show that drive: ${alive:-(nothing)}"
+    grep -qx 'path_dead first=3' fuse.log ||
+        fail "stopped FUSE server: a path on it once stopped: $(grep '^path_dead ' fuse.log)"
     grep -q " $work/bound " drives.out 2>/dev/null &&
         fail "stopped FUSE server: the bind mount has a letter of its own"
-    echo "stopped FUSE server: $(grep -E '^(drives|json|dashboard) ' fuse.log | tr '\n' ' ')"
+    echo "stopped FUSE server: $(grep -E '^(drives|json|dashboard|path) ' fuse.log | tr '\n' ' ')"
 }
 stopped_fuse
 
