@@ -182,7 +182,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 std::string headlessNotice(const Options& options) {
     // A described machine's minute passes in virtual time, and --quit-after says the end itself.
     if (!options.headless || options.machineFile || options.quitAfterMs) return "";
-    return "orb: headless: nothing is shown; the run ends by itself after a minute, or at Ctrl-C";
+    return "orb: headless: nothing is shown; it ends by itself in a minute or at Ctrl-C";
 }
 
 std::string usageText() {

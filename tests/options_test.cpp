@@ -140,6 +140,7 @@ TEST(Options, AHeadlessRunOnThisHostSaysWhatItDoesAndHowItEnds) {
         EXPECT_NE(notice.find("a minute"), std::string::npos) << notice;
         EXPECT_NE(notice.find("Ctrl-C"), std::string::npos) << notice;
         EXPECT_EQ(notice.find('\n'), std::string::npos) << notice;
+        EXPECT_LT(notice.size(), 80u) << "one line of a terminal: " << notice;
     }
 }
 
