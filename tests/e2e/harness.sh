@@ -27,7 +27,7 @@ expect_status 0 "--version" -- "$orb" --version
 grep -qx 'orb [0-9]*\.[0-9]*\.[0-9]*' "$work/out" || fail "--version prints '$(cat "$work/out")'"
 
 # Bad command lines, typos with a dash among them: one line with the usage, and status 2.
-for args in "--bogus" "--trace" "--quit-after=soon" "--help=yes" "--headless --window" "-v" "-x" \
+for args in "--bogus" "--trace" "--quit-after=soon" "--help=yes" "--headless --window" "-vV" "-x" \
     "--jsn" "--json --drives" "C -s"; do
     # shellcheck disable=SC2086
     expect_status 2 "orb $args" -- "$orb" $args

@@ -40,9 +40,10 @@ echo
 grep -q "'Drive'" "$work/err" || fail "orb --json C Drive: $(cat "$work/err")"
 [ -s "$work/out" ] && fail "orb --json C Drive writes to stdout"
 
-# -h and -V are --help and --version, not drive letters.
+# -h is --help, -V and -v are --version: not drive letters.
 [ "$("$orb" -h | head -1)" = "$("$orb" --help | head -1)" ] || fail "-h is not --help"
 [ "$("$orb" -V)" = "$("$orb" --version)" ] || fail "-V is not --version"
+[ "$("$orb" -v)" = "$("$orb" --version)" ] || fail "-v is not --version"
 
 # Extreme /proc/meminfo figures, bound over the real one in a private mount namespace: what is
 # shown keeps its sense (no more free than there is, no figure wrapped negative).
