@@ -6,12 +6,14 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include "display/window/sdl_input.h"
+#include "display/window/texture_frame.h"
 #include "display/window/x_frame.h"
 #include "orb_icon.h" // generated at build time by tools/icongen
 
@@ -147,13 +149,31 @@ void storePixel(uint8_t* to, int bytes, uint32_t pixel) {
     }
 }
 
-// Shows the frame either through X requests of its own (`xFrame`) or, where the window is not an
-// X window of a kind it paints, through SDL's window surface (`frame`, a 640 x 480 copy in the
-// window's pixel format).
+// Whether the Wayland connection of the window broke (the compositor went away). SDL tells it
+// only as a quit event, which a close asks for too; the Wayland library, which SDL loaded, knows.
+bool waylandLost(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return false;
+    using GetError = int (*)(wl_display*);
+    auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const bool lost = getError && getError(info.info.wl.display) != 0;
+    dlclose(library);
+    return lost;
+}
+
+// Shows the frame through X requests of its own (`xFrame`), through SDL's renderer where the
+// window is no X window (`textureFrame`, Wayland), or, in an X window of a kind the painter does
+// not paint, through SDL's window surface (`frame`, a 640 x 480 copy in the window's pixel
+// format).
 class SdlDisplay : public Display {
   public:
-    SdlDisplay(SDL_Window* window, SDL_Surface* frame, std::unique_ptr<XFrame> xFrame)
-        : window_(window), frame_(frame), xFrame_(std::move(xFrame)) {
+    SdlDisplay(SDL_Window* window, SDL_Surface* frame, std::unique_ptr<XFrame> xFrame,
+               std::unique_ptr<TextureFrame> textureFrame)
+        : window_(window), frame_(frame), xFrame_(std::move(xFrame)),
+          textureFrame_(std::move(textureFrame)) {
         SDL_GetWindowSize(window_, &size_.x, &size_.y);
         if (frame_)
             for (int i = 0; i < 16; ++i)
@@ -172,6 +192,7 @@ class SdlDisplay : public Display {
 
     ~SdlDisplay() override {
         xFrame_.reset(); // closes the painter's own connection, dead or not
+        textureFrame_.reset(); // before the window it draws in
         // A dead connection is left alone: closing it would only report the loss again.
         if (gXConnectionLost) return;
         closeGuarded(window_, frame_, xDisplay_);
@@ -191,6 +212,12 @@ class SdlDisplay : public Display {
         if (xFrame_) {
             if (frame.graphics) frameHeight_ = std::min(frame.height, 480);
             xFrame_->show(frame, size_.x, size_.y, false);
+            showPointer(pointerVisible, pointerX, pointerY);
+            return;
+        }
+        if (textureFrame_) {
+            if (frame.graphics) frameHeight_ = std::min(frame.height, 480);
+            textureFrame_->show(frame, false);
             showPointer(pointerVisible, pointerX, pointerY);
             return;
         }
@@ -218,7 +245,7 @@ class SdlDisplay : public Display {
                 sdlQueued_ = true; // the rest for the next pump
                 break;
             }
-        if (gXConnectionLost) {
+        if (gXConnectionLost || waylandGone_) {
             input.ended("the display went away", 1);
             return;
         }
@@ -257,6 +284,7 @@ class SdlDisplay : public Display {
     }
 
     bool shows(const Framebuffer& frame) const override {
+        if (textureFrame_) return !waylandGone_ && !redraw_ && textureFrame_->shows(frame);
         return xFrame_ && !gXConnectionLost && !windowGone_ && !redraw_ && xFrame_->shows(frame);
     }
 
@@ -267,6 +295,12 @@ class SdlDisplay : public Display {
     bool handle(const SDL_Event& event, DisplayInput& input) {
         switch (event.type) {
         case SDL_QUIT:
+            // A Wayland compositor that went away is told as a quit, too.
+            if (textureFrame_ && waylandLost(window_)) {
+                waylandGone_ = true;
+                input.ended("the display went away", 1);
+                return false;
+            }
             input.closed();
             break;
         case SDL_SYSWMEVENT:
@@ -318,6 +352,15 @@ class SdlDisplay : public Display {
     }
 
     void pointerAt(int windowX, int windowY) {
+        if (textureFrame_) {
+            // SDL gives points; the picture is placed in the window's pixels (more on a scaled
+            // output).
+            const ScreenPoint pixels = textureFrame_->pixels();
+            pointer_ = screenPoint(frameView(pixels.x, pixels.y), frameHeight_,
+                                   windowX * pixels.x / std::max(1, size_.x),
+                                   windowY * pixels.y / std::max(1, size_.y));
+            return;
+        }
         pointer_ = screenPoint(frameView(size_.x, size_.y), frameHeight_, windowX, windowY);
     }
 
@@ -349,6 +392,11 @@ class SdlDisplay : public Display {
         if (visible && (x != pointer_.x || y != pointer_.y) &&
             (SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) {
             ScreenPoint at = windowPoint(frameView(size_.x, size_.y), frameHeight_, x, y);
+            if (textureFrame_) {
+                const ScreenPoint pixels = textureFrame_->pixels();
+                at = windowPoint(frameView(pixels.x, pixels.y), frameHeight_, x, y);
+                at = {at.x * size_.x / std::max(1, pixels.x), at.y * size_.y / std::max(1, pixels.y)};
+            }
             SDL_WarpMouseInWindow(window_, at.x, at.y);
             pointer_ = {x, y};
         }
@@ -356,6 +404,10 @@ class SdlDisplay : public Display {
 
     void render() {
         redraw_ = false;
+        if (textureFrame_) {
+            textureFrame_->repaint();
+            return;
+        }
         if (xFrame_) {
             // Exposed or resized: shown now, not when the program next blocks.
             xFrame_->repaint(size_.x, size_.y);
@@ -378,6 +430,8 @@ class SdlDisplay : public Display {
     SDL_Window* window_;
     SDL_Surface* frame_; // 640 x 480 in the window surface's pixel format, or nullptr
     std::unique_ptr<XFrame> xFrame_;
+    std::unique_ptr<TextureFrame> textureFrame_;
+    bool waylandGone_ = false; // the compositor went away
     std::array<uint32_t, 16> palette_{};
     ::Display* xDisplay_ = nullptr;
     ::Window xWindow_ = 0;
@@ -404,17 +458,28 @@ void quietLog(void*, int, SDL_LogPriority, const char*) {}
 
 namespace {
 
+// The step of the opening that failed.
+enum class Failed { Nothing, Video, Window, Surface };
+
 // What the guarded opening made, or why it made nothing.
 struct Opened {
     SDL_Window* window = nullptr;
     SDL_Surface* frame = nullptr;
-    XFrame* xFrame = nullptr;      // the X requests that paint an X window; owned by the caller
-    const char* failure = nullptr; // SDL's message or ours; nullptr on success
-    bool lost = false;             // the display went away while the window was opened
+    XFrame* xFrame = nullptr; // the X requests that paint an X window; owned by the caller
+    Failed failed = Failed::Nothing;
+    char sdlText[256] = "";   // SDL's reason, when it gave one
+    bool noDisplay = false;   // SDL fell back to a driver that shows nothing
+    bool lost = false;        // the display went away while the window was opened
 };
 
+void failedAt(Opened* out, Failed step) {
+    out->failed = step;
+    SDL_strlcpy(out->sdlText, SDL_GetError(), sizeof out->sdlText);
+}
+
 // Opens SDL's video and the window. The X connection may be lost anywhere in here: Xlib then
-// jumps back to the setjmp below, so nothing in this function may own a C++ object.
+// jumps back to the setjmp below, so nothing in this function may own a C++ object. A window
+// that is no X window is left without a frame: the caller gives it a renderer.
 void openGuarded(const char* title, Opened* out) {
     if (setjmp(gGuardLost) != 0) {
         out->lost = true;
@@ -422,7 +487,7 @@ void openGuarded(const char* title, Opened* out) {
     }
     enterGuard();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        out->failure = SDL_GetError();
+        failedAt(out, Failed::Video);
         gGuarded = false;
         return;
     }
@@ -432,45 +497,51 @@ void openGuarded(const char* title, Opened* out) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcmp(asked, driver) == 0)) {
-        out->failure = "no display to show a window on";
+        out->failed = Failed::Video;
+        out->noDisplay = true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         gGuarded = false;
         return;
     }
+    const bool x11 = driver && SDL_strcmp(driver, "x11") == 0;
     int scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
-    SDL_Window* window =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                         480 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    // An X window is painted with X requests of our own; only other windows take SDL's surface
-    // and a copy of the frame in its format.
-    XFrame* xFrame = nullptr;
-    if (window) {
-        XWindowOf x = xWindowOf(window);
-        if (x.display) xFrame = XFrame::open(x.display, x.window).release();
+    // Elsewhere than on X the frame is drawn with GL (SDL's renderer), in the window's own
+    // pixels: on a scaled output more than its size in points.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                         (x11 ? 0 : SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          640 * scale, 480 * scale, flags);
+    if (!window) {
+        failedAt(out, Failed::Window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gGuarded = false;
+        return;
     }
-    SDL_Surface* surface = window && !xFrame ? SDL_GetWindowSurface(window) : nullptr;
-    // A copy in the window surface's own format: the scaled copy to the window is then a plain
-    // one. An indexed surface takes the window's palette, so that its colours are found there.
+    // An X window is painted with X requests of our own; only other X windows take SDL's
+    // surface and a copy of the frame in its own format: the scaled copy to the window is then
+    // a plain one. An indexed surface takes the window's palette, so that its colours are found
+    // there.
+    XWindowOf x = xWindowOf(window);
+    XFrame* xFrame = x.display ? XFrame::open(x.display, x.window).release() : nullptr;
+    SDL_Surface* surface = x.display && !xFrame ? SDL_GetWindowSurface(window) : nullptr;
     SDL_Surface* frame =
         surface ? SDL_CreateRGBSurfaceWithFormat(0, 640, 480, surface->format->BitsPerPixel,
                                                  surface->format->format)
                 : nullptr;
     if (frame && surface->format->palette) SDL_SetSurfacePalette(frame, surface->format->palette);
-    if (!xFrame && !frame) {
-        out->failure = SDL_GetError();
-        if (window) SDL_DestroyWindow(window);
+    if (x.display && !xFrame && !frame) {
+        failedAt(out, Failed::Surface);
+        SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         gGuarded = false;
         return;
     }
     // From here a loss of the connection leaves it dead instead of ending the process.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        XSetIOErrorExitHandler(info.info.x11.display, onXIOExit, nullptr);
+    if (x.display) {
+        XSetIOErrorExitHandler(x.display, onXIOExit, nullptr);
         gExitHandled = true;
     }
     gGuarded = false;
@@ -479,17 +550,54 @@ void openGuarded(const char* title, Opened* out) {
     out->xFrame = xFrame;
 }
 
-// Only an X display or a Wayland compositor that can be reached is offered to SDL, so that it
-// tries no other (the Wayland library would print its own complaint about XDG_RUNTIME_DIR).
-void chooseVideoDriver() {
-    if (SDL_getenv("SDL_VIDEODRIVER")) return; // asked for by name
-    const char* x = SDL_getenv("DISPLAY");
+bool named(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+// The video driver for SDL: X11 wherever an X display is named (the painter draws there, and
+// Xwayland serves it on a Wayland desktop), else a Wayland compositor that can be reached; the
+// user's SDL_VIDEODRIVER before both. Only the one driver is offered, so that SDL tries no other
+// (the Wayland library would print its own complaint about XDG_RUNTIME_DIR). Returns the
+// driver's name, or "" when SDL is left to choose.
+std::string chooseVideoDriver() {
+    if (named("SDL_VIDEODRIVER")) return SDL_getenv("SDL_VIDEODRIVER");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    bool haveX = x && *x;
-    bool haveWayland = wayland && *wayland && (wayland[0] == '/' || (runtime && *runtime));
-    if (haveX && !haveWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (haveWayland && !haveX) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    const char* chosen = named("DISPLAY") ? "x11"
+                         : named("WAYLAND_DISPLAY") &&
+                                 (wayland[0] == '/' || named("XDG_RUNTIME_DIR"))
+                             ? "wayland"
+                             : nullptr;
+    if (!chosen) return "";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, chosen);
+    return chosen;
+}
+
+// Why no window was opened, in words: SDL says of a display it cannot reach only that its
+// driver "is not available", and of some failures nothing at all.
+std::string whyNoWindow(const Opened& opened, const std::string& driver) {
+    const std::string sdl = opened.sdlText;
+    const bool notAvailable = sdl.empty() || sdl.find("not available") != std::string::npos ||
+                              sdl.find("No available video device") != std::string::npos;
+    switch (opened.failed) {
+    case Failed::Video:
+        if (opened.noDisplay) return "no display to show a window on";
+        if (driver == "x11" && notAvailable)
+            return std::string("the X display '") + SDL_getenv("DISPLAY") +
+                   "' refused the connection or cannot be reached";
+        if (driver == "wayland" && notAvailable)
+            return std::string("the Wayland compositor '") + SDL_getenv("WAYLAND_DISPLAY") +
+                   "' cannot be reached";
+        return sdl.empty() ? "SDL's video could not be started" : sdl;
+    case Failed::Window:
+        return sdl.empty() ? "the display gave no window" : "the display gave no window: " + sdl;
+    case Failed::Surface:
+        return sdl.empty() ? "the display offers no surface for the window"
+                           : "the display offers no surface for the window: " + sdl;
+    case Failed::Nothing:
+        break;
+    }
+    return sdl;
 }
 
 } // namespace
@@ -497,14 +605,15 @@ void chooseVideoDriver() {
 std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& error) {
     SDL_LogSetOutputFunction(quietLog, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program handles its own signals
-    // The frame is small and changes seldom: the window's own surface (shared memory with the X
-    // server) shows it without loading GL, its threads or its megabytes.
+    // The frame is small and changes seldom: on X the window's own surface (shared memory with
+    // the X server) shows it without loading GL, its threads or its megabytes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const std::string driver = chooseVideoDriver();
     // Keys are read as key presses, never as composed text, yet SDL opens Xlib's input method,
     // which reads the locale's whole compose table (a third of the start-up's work and some
-    // hundred kilobytes kept): an empty one serves as well.
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
-    chooseVideoDriver();
+    // hundred kilobytes kept): an empty one serves as well. Only Xlib reads it so: xkbcommon,
+    // under Wayland, calls the same empty file an error.
+    if (driver == "x11") setenv("XCOMPOSEFILE", "/dev/null", 1);
     // Our handler first, so that Xlib's own (a message and the end of the process) never runs.
     XSetIOErrorHandler(onXIOError);
     Opened opened;
@@ -513,9 +622,21 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
         error = "the display went away";
         return nullptr;
     }
-    if (opened.failure) {
-        error = opened.failure;
+    if (opened.failed != Failed::Nothing) {
+        error = whyNoWindow(opened, driver);
         return nullptr;
+    }
+    std::unique_ptr<TextureFrame> textureFrame;
+    if (!opened.xFrame && !opened.frame) {
+        std::string why;
+        textureFrame = TextureFrame::open(opened.window, why);
+        if (!textureFrame) {
+            error = "the compositor offers no surface for the window" +
+                    (why.empty() ? std::string() : ": " + why);
+            SDL_DestroyWindow(opened.window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
     }
     if (opened.frame) SDL_SetSurfaceBlendMode(opened.frame, SDL_BLENDMODE_NONE);
     SDL_SetWindowMinimumSize(opened.window, 320, 240);
@@ -527,7 +648,8 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
     }
     SDL_StopTextInput(); // keys are read as key presses; no input method in between
     return std::make_unique<SdlDisplay>(opened.window, opened.frame,
-                                        std::unique_ptr<XFrame>(opened.xFrame));
+                                        std::unique_ptr<XFrame>(opened.xFrame),
+                                        std::move(textureFrame));
 }
 
 } // namespace orb
