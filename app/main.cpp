@@ -130,6 +130,7 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         machine->setRecorder(recorder.get());
         Graphics gfx(machine->screen(), machine->tracer());
         Program program{*machine, gfx, {}, {}, {}};
+        program.view.dashboardStays = options.stay;
         status = runProgram(program);
         machine->setRecorder(nullptr);
         if (snapshot) lastFrame = machine->screen();

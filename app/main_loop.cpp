@@ -104,6 +104,13 @@ void followSecond(Program& program, int64_t& shown) {
 // Of the `left` polls still to come, each followed by a wait of `stepMs`, those the machine is
 // sure would find nothing new (no input, the same second, nothing to show) pass as one wait of
 // their length. Returns how many passed; a machine that traces every call passes none.
+// A key that would leave a dashboard that stays is passed over: the idle cycle begins again, on
+// an empty time field as after every cycle.
+Step keepDashboard(Program& program) {
+    eraseTimeBand(program.gfx, program.view);
+    return Step::IdleCycle;
+}
+
 int passQuietPolls(Machine& machine, unsigned stepMs, int left) {
     const uint64_t quiet = machine.quietMs() / stepMs;
     if (quiet == 0 || left <= 0) return 0;
@@ -198,8 +205,12 @@ Step runIdleCycle(Program& program) {
 
     if (keyWaiting(machine)) return handleKey(program);
 
-    // helpRequested is false here: the interlude leads on to the savers.
-    if (view.idleCount > 20) return Step::Interlude;
+    // helpRequested is false here: the interlude leads on to the savers. A dashboard that stays
+    // only counts again.
+    if (view.idleCount > 20) {
+        if (!view.dashboardStays) return Step::Interlude;
+        view.idleCount = 0;
+    }
 
     if (!view.mousePresent) {
         for (int tick = 1; tick < 3900; ++tick) {
@@ -234,13 +245,14 @@ Step handleKey(Program& program) {
 
     // F1, or the same character with no scan code; a semicolon from the main keyboard is not.
     if (key == 0x3B00 || key == 0x003B) {
+        if (view.dashboardStays) return keepDashboard(program);
         view.helpRequested = true;
         return Step::Interlude;
     }
 
     auto c = static_cast<int8_t>(uppercase(static_cast<char>(key & 0xFF)));
     // Extended keys (character 0) and codes 128-255 go to the savers.
-    if (c <= 0) return Step::Interlude;
+    if (c <= 0) return view.dashboardStays ? keepDashboard(program) : Step::Interlude;
 
     view.scanCounter = 0;
     view.driveLetter = static_cast<char>(c);

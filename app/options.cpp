@@ -69,6 +69,7 @@ constexpr OptionName kOptions[] = {
     {"quit-after", Takes::Value, setQuitAfter},
     {"headless", Takes::Nothing, setFlag<&Options::headless>},
     {"window", Takes::Nothing, setFlag<&Options::window>},
+    {"stay", Takes::Nothing, setFlag<&Options::stay>},
     {"drives", Takes::Nothing, setFlag<&Options::drives>},
     {"help", Takes::Nothing, setFlag<&Options::help>},
     {"version", Takes::Nothing, setFlag<&Options::version>},
@@ -101,6 +102,7 @@ std::optional<std::string> clashingOptions(const Options& options) {
             {options.quitAfterMs.has_value(), "--quit-after"},
             {options.headless, "--headless"},
             {options.window, "--window"},
+            {options.stay, "--stay"},
             {options.terminal.has_value(), "--terminal"},
             {options.drives && options.machineFile.has_value(), "--machine"},
         };
@@ -202,6 +204,8 @@ std::string usageText() {
            "  --snapshot FILE    write the last frame to FILE as a PNG\n"
            "  --headless         show no window\n"
            "  --window           show a window for a described machine\n"
+           "  --stay             keep the dashboard on the screen for good: no interlude, no\n"
+           "                     savers; F1 and the keys that would start them do nothing\n"
            "  --terminal[=sixel|kitty]  show the screen in this terminal (sixel or kitty\n"
            "                     graphics: asked of the terminal unless given)\n"
            "  --quit-after MS    end in order after MS milliseconds\n"

@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> snapshotFile; // --snapshot: the last frame as a PNG
     bool headless = false;
     bool window = false;
+    bool stay = false; // --stay: the dashboard is never left for the interlude and savers
     std::optional<std::string> terminal; // --terminal[=sixel|kitty]: "" asks the terminal
     std::optional<uint64_t> quitAfterMs;
     bool drives = false;

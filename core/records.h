@@ -56,6 +56,8 @@ struct ViewState {
     // the base memory of its memory pie (K), and its date line ("" until a pass draws one).
     int64_t baseMemoryShownK = 0;
     std::string dateShown;
+    // The dashboard stays on the screen for good (--stay): no interlude, no savers.
+    bool dashboardStays = false;
 };
 
 // The user fill pattern of the starfield's patterned ellipses, first row first.

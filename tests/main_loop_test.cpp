@@ -271,6 +271,29 @@ TEST(MainLoop, IdleTimeoutHandsOverToTheInterlude) {
     }
 }
 
+TEST(MainLoop, ADashboardThatStaysNeverHandsOver) {
+    // Idle for minutes, with and without a mouse; F1, an arrow and a high code pass over;
+    // a letter still selects and Esc still ends.
+    for (bool mouse : {true, false}) {
+        MachineDescription d = machineWith("CD", mouse);
+        pressAt(d, 100000, 0x3B00);
+        pressAt(d, 110000, 0x4800);
+        pressAt(d, 120000, 0x00FF);
+        pressAt(d, 130000, 'd');
+        pressAt(d, 250000, kEsc);
+        Session s(d, {"C"}, 300000);
+        s.program.view.dashboardStays = true;
+        EXPECT_EQ(s.run(), 0) << mouse;
+        EXPECT_EQ(s.rec.count("fillellipse"), 0u) << mouse << ": no interlude";
+        EXPECT_EQ(s.rec.count("HideMouse"), 0u) << mouse << ": no saver";
+        EXPECT_FALSE(s.program.view.helpRequested) << mouse;
+        EXPECT_EQ(s.shownDrives(), "CD") << mouse;
+        EXPECT_GE(s.rec.entries.back().ms, 250000u) << mouse;
+        EXPECT_EQ(s.lastLines(3), (std::vector<std::string>{"closegraph", "setdisk 2", "exit 0"}))
+            << mouse;
+    }
+}
+
 // The lines of one idle cycle: from one "bar 10 ..." erase to the next.
 std::vector<std::string> oneCycle(const MemoryRecorder& rec, const std::string& erase) {
     long first = rec.find(erase);
