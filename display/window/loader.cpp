@@ -36,7 +36,7 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
     // Without a display to show it on, SDL is not even loaded (its attempts would only print
     // noise): unless a video driver was asked for by name.
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
-        error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        error = "no display is named: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return nullptr;
     }
     // A Wayland socket named without a path lies in XDG_RUNTIME_DIR: without it there is none.

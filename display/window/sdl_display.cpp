@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "display/window/fault_guard.h"
 #include "display/window/sdl_input.h"
 #include "display/window/texture_frame.h"
 #include "display/window/x_frame.h"
@@ -191,7 +193,7 @@ class SdlDisplay : public Display {
     }
 
     ~SdlDisplay() override {
-        xFrame_.reset(); // closes the painter's own connection, dead or not
+        xFrame_.reset();       // closes the painter's own connection, dead or not
         textureFrame_.reset(); // before the window it draws in
         // A dead connection is left alone: closing it would only report the loss again.
         if (gXConnectionLost) return;
@@ -395,7 +397,8 @@ class SdlDisplay : public Display {
             if (textureFrame_) {
                 const ScreenPoint pixels = textureFrame_->pixels();
                 at = windowPoint(frameView(pixels.x, pixels.y), frameHeight_, x, y);
-                at = {at.x * size_.x / std::max(1, pixels.x), at.y * size_.y / std::max(1, pixels.y)};
+                at = {at.x * size_.x / std::max(1, pixels.x),
+                      at.y * size_.y / std::max(1, pixels.y)};
             }
             SDL_WarpMouseInWindow(window_, at.x, at.y);
             pointer_ = {x, y};
@@ -465,11 +468,14 @@ enum class Failed { Nothing, Video, Window, Surface };
 struct Opened {
     SDL_Window* window = nullptr;
     SDL_Surface* frame = nullptr;
-    XFrame* xFrame = nullptr; // the X requests that paint an X window; owned by the caller
+    XFrame* xFrame = nullptr;         // the X requests that paint an X window; owned by the caller
+    SDL_Renderer* renderer = nullptr; // with `texture`, what draws a window that is no X window
+    SDL_Texture* texture = nullptr;
     Failed failed = Failed::Nothing;
-    char sdlText[256] = "";   // SDL's reason, when it gave one
-    bool noDisplay = false;   // SDL fell back to a driver that shows nothing
-    bool lost = false;        // the display went away while the window was opened
+    char sdlText[256] = ""; // SDL's reason, when it gave one
+    bool noDisplay = false; // SDL fell back to a driver that shows nothing
+    bool lost = false;      // the display went away while the window was opened
+    int fault = 0;          // the signal of a fault inside SDL
 };
 
 void failedAt(Opened* out, Failed step) {
@@ -479,7 +485,7 @@ void failedAt(Opened* out, Failed step) {
 
 // Opens SDL's video and the window. The X connection may be lost anywhere in here: Xlib then
 // jumps back to the setjmp below, so nothing in this function may own a C++ object. A window
-// that is no X window is left without a frame: the caller gives it a renderer.
+// that is no X window is drawn by SDL's renderer.
 void openGuarded(const char* title, Opened* out) {
     if (setjmp(gGuardLost) != 0) {
         out->lost = true;
@@ -532,7 +538,9 @@ void openGuarded(const char* title, Opened* out) {
                                                  surface->format->format)
                 : nullptr;
     if (frame && surface->format->palette) SDL_SetSurfacePalette(frame, surface->format->palette);
-    if (x.display && !xFrame && !frame) {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    if (x.display ? !xFrame && !frame : !TextureFrame::make(window, &renderer, &texture)) {
         failedAt(out, Failed::Surface);
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -548,6 +556,20 @@ void openGuarded(const char* title, Opened* out) {
     out->window = window;
     out->frame = frame;
     out->xFrame = xFrame;
+    out->renderer = renderer;
+    out->texture = texture;
+}
+
+// openGuarded, with a fault inside SDL caught: `out->fault` tells it.
+void openFaultGuarded(const char* title, Opened* out) {
+    if (sigsetjmp(gFaultReturn, 1) != 0) {
+        out->fault = disarmFaultGuard();
+        gGuarded = false;
+        return;
+    }
+    armFaultGuard();
+    openGuarded(title, out);
+    disarmFaultGuard();
 }
 
 bool named(const char* variable) {
@@ -563,11 +585,10 @@ bool named(const char* variable) {
 std::string chooseVideoDriver() {
     if (named("SDL_VIDEODRIVER")) return SDL_getenv("SDL_VIDEODRIVER");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    const char* chosen = named("DISPLAY") ? "x11"
-                         : named("WAYLAND_DISPLAY") &&
-                                 (wayland[0] == '/' || named("XDG_RUNTIME_DIR"))
-                             ? "wayland"
-                             : nullptr;
+    const char* chosen =
+        named("DISPLAY")                                                              ? "x11"
+        : named("WAYLAND_DISPLAY") && (wayland[0] == '/' || named("XDG_RUNTIME_DIR")) ? "wayland"
+                                                                                      : nullptr;
     if (!chosen) return "";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, chosen);
     return chosen;
@@ -588,12 +609,15 @@ std::string whyNoWindow(const Opened& opened, const std::string& driver) {
         if (driver == "wayland" && notAvailable)
             return std::string("the Wayland compositor '") + SDL_getenv("WAYLAND_DISPLAY") +
                    "' cannot be reached";
+        if (!driver.empty() && notAvailable)
+            return "SDL has no video driver '" + driver + "' (SDL_VIDEODRIVER) that starts here";
         return sdl.empty() ? "SDL's video could not be started" : sdl;
     case Failed::Window:
         return sdl.empty() ? "the display gave no window" : "the display gave no window: " + sdl;
-    case Failed::Surface:
-        return sdl.empty() ? "the display offers no surface for the window"
-                           : "the display offers no surface for the window: " + sdl;
+    case Failed::Surface: {
+        const std::string what = driver == "x11" ? "the display" : "the compositor";
+        return what + " offers no surface for the window" + (sdl.empty() ? "" : ": " + sdl);
+    }
     case Failed::Nothing:
         break;
     }
@@ -617,7 +641,13 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
     // Our handler first, so that Xlib's own (a message and the end of the process) never runs.
     XSetIOErrorHandler(onXIOError);
     Opened opened;
-    openGuarded(title.c_str(), &opened);
+    openFaultGuarded(title.c_str(), &opened);
+    if (opened.fault) {
+        std::string what = strsignal(opened.fault);
+        if (!what.empty()) what[0] = static_cast<char>(std::tolower(what[0]));
+        error = "SDL crashed while opening the window: " + what;
+        return nullptr;
+    }
     if (opened.lost) {
         error = "the display went away";
         return nullptr;
@@ -627,17 +657,8 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
         return nullptr;
     }
     std::unique_ptr<TextureFrame> textureFrame;
-    if (!opened.xFrame && !opened.frame) {
-        std::string why;
-        textureFrame = TextureFrame::open(opened.window, why);
-        if (!textureFrame) {
-            error = "the compositor offers no surface for the window" +
-                    (why.empty() ? std::string() : ": " + why);
-            SDL_DestroyWindow(opened.window);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return nullptr;
-        }
-    }
+    if (opened.renderer)
+        textureFrame = std::make_unique<TextureFrame>(opened.renderer, opened.texture);
     if (opened.frame) SDL_SetSurfaceBlendMode(opened.frame, SDL_BLENDMODE_NONE);
     SDL_SetWindowMinimumSize(opened.window, 320, 240);
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(

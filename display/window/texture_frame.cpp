@@ -4,27 +4,25 @@
 #include <cstring>
 
 #include "display/changed_columns.h"
+#include "display/shown_pixels.h"
 
 namespace orb {
 
-std::unique_ptr<TextureFrame> TextureFrame::open(SDL_Window* window, std::string& error) {
+bool TextureFrame::make(SDL_Window* window, SDL_Renderer** renderer, SDL_Texture** texture) {
     // Whole multiples of the pixel: sharp edges and exact colours.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) {
-        error = SDL_GetError();
-        return nullptr;
+    *renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!*renderer) return false;
+    *texture = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 640, 480);
+    if (!*texture) {
+        SDL_DestroyRenderer(*renderer);
+        *renderer = nullptr;
+        return false;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);
-    if (!texture) {
-        error = SDL_GetError();
-        SDL_DestroyRenderer(renderer);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    return std::unique_ptr<TextureFrame>(new TextureFrame(renderer, texture));
+    SDL_SetTextureBlendMode(*texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(*texture, SDL_ScaleModeNearest);
+    return true;
 }
 
 TextureFrame::TextureFrame(SDL_Renderer* renderer, SDL_Texture* texture)
@@ -86,15 +84,7 @@ void TextureFrame::show(const Framebuffer& frame, bool whole) {
 bool TextureFrame::shows(const Framebuffer& frame) const {
     if (!frame.graphics || !showsGraphics_) return !frame.graphics && !showsGraphics_;
     const int columns = std::min(frame.width, 640), rows = std::min(frame.height, 480);
-    if (columns != columns_ || rows != rows_) return false;
-    const int from = std::max(0, frame.changedTop), to = std::min(rows, frame.changedBottom);
-    const int x0 = std::max(0, frame.changedLeft), x1 = std::min(columns, frame.changedRight);
-    for (int y = from; y < to && x0 < x1; ++y)
-        if (std::memcmp(&frame.pixels[static_cast<size_t>(y) * frame.width + x0],
-                        &shown_[static_cast<size_t>(y) * 640 + x0],
-                        static_cast<size_t>(x1 - x0)) != 0)
-            return false;
-    return true;
+    return columns == columns_ && rows == rows_ && changedAreaShown(frame, shown_, 640, rows);
 }
 
 // Copies the rectangle [x0, x1) x [y0, y1) into the texture; the renderer sends only it.

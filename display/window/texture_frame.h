@@ -2,8 +2,6 @@
 #include <SDL.h>
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "display/framebuffer.h"
@@ -18,8 +16,11 @@ namespace orb {
 // a scaled output are more than its size in points.
 class TextureFrame {
   public:
-    // Nothing (and `error` set) when SDL can make no renderer for the window.
-    static std::unique_ptr<TextureFrame> open(SDL_Window* window, std::string& error);
+    // Makes the window's renderer and the frame's texture; false (SDL_GetError says why) when
+    // SDL can make none. Plain C calls only: it runs where a fault may jump out of it.
+    static bool make(SDL_Window* window, SDL_Renderer** renderer, SDL_Texture** texture);
+    // Takes both over.
+    TextureFrame(SDL_Renderer* renderer, SDL_Texture* texture);
     ~TextureFrame();
     TextureFrame(const TextureFrame&) = delete;
     TextureFrame& operator=(const TextureFrame&) = delete;
@@ -34,7 +35,6 @@ class TextureFrame {
     ScreenPoint pixels() const;
 
   private:
-    TextureFrame(SDL_Renderer* renderer, SDL_Texture* texture);
     void upload(const Framebuffer& frame, int x0, int x1, int y0, int y1);
 
     SDL_Renderer* renderer_;
