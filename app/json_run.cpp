@@ -29,7 +29,7 @@ int runJson(const Options& options, const char* argv0) {
         std::fprintf(stderr,
                      "orb: --json takes drive letters, not '%s'; usage: orb --json [DRIVE]... "
                      "(see orb --help)\n",
-                     printableText(bad).c_str());
+                     quotedInput(bad).c_str());
         return 2;
     }
     // No window and no classic arguments: the machine only answers the probes.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "display/window/loader.h"
 #include "machine/linux/host_drives.h"
 #include "os/quit_signals.h"
+#include "os/standard_descriptors.h"
 #include "output/files.h"
 #include "output/standard_output.h"
 
@@ -92,6 +95,10 @@ std::unique_ptr<Machine> buildRunMachine(const Options& options,
 int runDashboard(const Options& options, const char* argv0, bool& standardOutputTold) {
     // Every input is read before any output is opened, so no output can destroy one.
     std::string error;
+    if (options.traceFile == "-" && standardOutputWasClosed()) {
+        std::fprintf(stderr, "orb: cannot write trace file '-' (standard output): it is closed\n");
+        return 1;
+    }
     std::optional<MachineDescription> description;
     int status = 0;
     if (!readMachineFile(options, description, status)) return status;
@@ -110,10 +117,18 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
     }
+    // A snapshot that is not written in the end (the trace cannot be opened, memory ran out) is
+    // taken away as it came: a file it made is removed, one that was there is left as it was.
+    struct SnapshotGuard {
+        std::optional<SnapshotFile>& snapshot;
+        bool written = false;
+        ~SnapshotGuard() {
+            if (!written && snapshot) abandonSnapshot(*snapshot);
+        }
+    } guard{snapshot};
     std::unique_ptr<FileRecorder> recorder;
     if (options.traceFile && !(recorder = openTrace(*options.traceFile, error))) {
         display.reset();
-        if (snapshot) abandonSnapshot(*snapshot);
         if (quitSignal()) return interruptedStatus(quitSignal()); // no reader came
         std::fprintf(stderr, "%s\n", error.c_str());
         return kUsageError;
@@ -154,13 +169,24 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         std::fprintf(stderr, "%s\n", error.c_str());
         lost(cutShort);
     }
+    guard.written = true; // or removed by writeSnapshot itself
     return status;
 }
 
-} // namespace
+// Memory kept back for the way out: given up when memory first runs out, so that the exception,
+// the closing of the display and the outputs still find what they need.
+void* gReserve = nullptr;
+constexpr size_t kReserveBytes = 512 * 1024;
 
-int main(int argc, char** argv) {
-    installQuitSignals();
+void outOfMemory() {
+    std::free(gReserve);
+    gReserve = nullptr;
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+// What `main` does once the descriptors and signals are in place.
+int runOrb(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<Options> parsed = parseOptions(args, error);
@@ -187,4 +213,27 @@ int main(int argc, char** argv) {
         if (status == 0 || status > 128) status = 1;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    fillClosedStandardDescriptors();
+    installQuitSignals();
+    // Without room for the reserve not even an exception could be made (so it is not asked of
+    // `new`, which would throw): nothing is open yet.
+    gReserve = std::malloc(kReserveBytes);
+    if (!gReserve) {
+        std::fputs("orb: out of memory\n", stderr);
+        return 1;
+    }
+    std::set_new_handler(outOfMemory);
+    try {
+        return runOrb(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The way out closed the display and the outputs as any failure does; this line needs no
+        // memory.
+        std::fputs("orb: out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -23,7 +23,8 @@ bool parseMs(const std::string& text, uint64_t& ms) {
 
 bool setTerminal(Options& options, const std::string& value, std::string& error) {
     if (!value.empty() && value != "sixel" && value != "kitty") {
-        error = "orb: invalid value '" + value + "' for --terminal (sixel or kitty expected)";
+        error = "orb: invalid value '" + shortenedInput(value) +
+                "' for --terminal (sixel or kitty expected)";
         return false;
     }
     options.terminal = value;
@@ -33,8 +34,9 @@ bool setTerminal(Options& options, const std::string& value, std::string& error)
 bool setQuitAfter(Options& options, const std::string& value, std::string& error) {
     uint64_t ms = 0;
     if (!parseMs(value, ms)) {
-        error = "orb: invalid value '" + value + "' for --quit-after (milliseconds from 0 to " +
-                std::to_string(kMaxTimeMs) + " expected)";
+        error = "orb: invalid value '" + shortenedInput(value) +
+                "' for --quit-after (milliseconds from 0 to " + std::to_string(kMaxTimeMs) +
+                " expected)";
         return false;
     }
     options.quitAfterMs = ms;
@@ -110,7 +112,8 @@ std::optional<std::string> clashingOptions(const Options& options) {
             if (given) return std::string(mode) + " and " + name + " cannot be given together";
     }
     if (options.drives && !options.classicArguments.empty())
-        return "--drives takes no drive letter ('" + options.classicArguments[0] + "')";
+        return "--drives takes no drive letter ('" + shortenedInput(options.classicArguments[0]) +
+               "')";
     return std::nullopt;
 }
 
@@ -132,7 +135,7 @@ std::optional<Options> readOptions(const std::vector<std::string>& args, std::st
             continue;
         }
         if (arg.compare(0, 2, "--") != 0) {
-            error = "orb: unrecognized option '" + arg + "'";
+            error = "orb: unrecognized option '" + shortenedInput(arg) + "'";
             return std::nullopt;
         }
         if (arg == "--") {
@@ -144,7 +147,7 @@ std::optional<Options> readOptions(const std::vector<std::string>& args, std::st
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const OptionName* option = findOption(name);
         if (!option) {
-            error = "orb: unrecognized option '" + arg.substr(0, equals) + "'";
+            error = "orb: unrecognized option '" + shortenedInput(arg.substr(0, equals)) + "'";
             return std::nullopt;
         }
         std::string value;
@@ -154,13 +157,13 @@ std::optional<Options> readOptions(const std::vector<std::string>& args, std::st
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                error = "orb: option '--" + name + "' requires an argument";
+                error = "orb: option '--" + shortenedInput(name) + "' requires an argument";
                 return std::nullopt;
             }
         } else if (option->takes == Takes::Optional) {
             if (equals != std::string::npos) value = arg.substr(equals + 1);
         } else if (equals != std::string::npos) {
-            error = "orb: option '--" + name + "' doesn't allow an argument";
+            error = "orb: option '--" + shortenedInput(name) + "' doesn't allow an argument";
             return std::nullopt;
         }
         if (!option->store(options, value, error)) return std::nullopt;
@@ -176,7 +179,8 @@ std::optional<Options> readOptions(const std::vector<std::string>& args, std::st
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     std::optional<Options> options = readOptions(args, error);
-    // One line: the message quotes the argument, and the usage follows it.
+    // One line: the message quotes the argument (shortened where it is put in), and the usage
+    // follows it.
     if (!options) error = printableText(error) + "; usage: " + kSynopsis + " (see orb --help)";
     return options;
 }

@@ -13,6 +13,7 @@
 #include "os/quit_signals.h"
 #include "os/write_all.h"
 #include "output/png.h"
+#include "output/printable_text.h"
 #include "output/standard_output.h"
 
 namespace orb {
@@ -60,8 +61,17 @@ std::string newFileName(std::string path) {
     return directory.empty() ? path : directory + "/" + name;
 }
 
+// The output files' names as every message quotes them. (Appended, not added: GCC 12 warns of
+// an overlap inside "'" + a string, bug 105329.)
+std::string snapshotName(const std::string& path) {
+    std::string name = "'";
+    name += quotedInput(path);
+    name += '\'';
+    return name;
+}
+
 std::string traceName(const std::string& path) {
-    return path == "-" ? "'-' (standard output)" : "'" + path + "'";
+    return path == "-" ? "'-' (standard output)" : snapshotName(path);
 }
 
 // What an output must never overwrite, with the words that name it.
@@ -95,15 +105,15 @@ std::optional<std::string> checkOutputFiles(const RunFiles& files) {
             return "orb: the trace file " + traceName(*files.trace) + " is " + file.what +
                    "; it would be overwritten";
         if (sameFile(snapshot, file.id))
-            return "orb: the snapshot file '" + *files.snapshot + "' is " + file.what +
+            return "orb: the snapshot file " + snapshotName(*files.snapshot) + " is " + file.what +
                    "; it would be overwritten";
     }
     // Two names of one file that does not exist yet ("x" and "./x", or a link to "x").
     bool sameNew = files.trace && files.snapshot && !trace && !snapshot && *files.trace != "-" &&
                    newFileName(*files.trace) == newFileName(*files.snapshot);
     if (sameFile(trace, snapshot) || sameNew)
-        return "orb: the trace file " + traceName(*files.trace) + " and the snapshot file '" +
-               *files.snapshot + "' are the same file";
+        return "orb: the trace file " + traceName(*files.trace) + " and the snapshot file " +
+               snapshotName(*files.snapshot) + " are the same file";
     return std::nullopt;
 }
 
@@ -151,7 +161,7 @@ std::optional<SnapshotFile> openSnapshot(const std::string& path, std::string& e
     }
     if (file.fd < 0 && errno == ENXIO) return file;
     if (file.fd < 0) {
-        error = "orb: cannot write snapshot '" + path + "': " + std::strerror(errno);
+        error = "orb: cannot write snapshot " + snapshotName(path) + ": " + std::strerror(errno);
         return std::nullopt;
     }
     fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
@@ -176,7 +186,8 @@ bool writeSnapshot(const Framebuffer& frame, SnapshotFile& file, std::string& er
         int flags = O_WRONLY | O_CLOEXEC | (quitSignal() ? O_NONBLOCK : 0);
         while ((file.fd = open(file.path.c_str(), flags)) < 0 && errno == EINTR && !quitSignal()) {
         }
-        if (file.fd < 0) failure = errno;
+        // No reader after the signal is the same loss as a reader that stopped reading.
+        if (file.fd < 0) failure = errno == ENXIO && quitSignal() ? EINTR : errno;
     } else {
         struct stat st {};
         // Emptied only now: a file of its own, not a device or a pipe.
@@ -190,7 +201,7 @@ bool writeSnapshot(const Framebuffer& frame, SnapshotFile& file, std::string& er
     if (failure == 0) return true;
     if (file.created) unlink(file.path.c_str());
     cutShort = failure == EINTR && quitSignal();
-    error = "orb: cannot write snapshot '" + file.path + "': " +
+    error = "orb: cannot write snapshot " + snapshotName(file.path) + ": " +
             (failure < 0 ? cause
              : cutShort  ? "nothing read it after the signal"
                          : std::string(std::strerror(failure)));

@@ -47,4 +47,17 @@ std::string printableText(std::string_view text) {
     return out;
 }
 
+std::string shortenedInput(std::string_view text) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue; // inside a character
+        if (++characters > kQuotedCharacters) return std::string(text.substr(0, i)) + "...";
+    }
+    return std::string(text);
+}
+
+std::string quotedInput(std::string_view text) {
+    return printableText(shortenedInput(text));
+}
+
 } // namespace orb

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,16 @@ FileRecorder::FileRecorder(int fd, bool owned) : fd_(fd), owned_(owned) {
 }
 
 FileRecorder::~FileRecorder() {
-    finish();
+    // Out of memory on the way out (the run ended by it): what is in the buffer is written as far
+    // as it can be; nothing may leave a destructor.
+    try {
+        finish();
+    } catch (const std::bad_alloc&) {
+        finished_ = true;
+        buffer_.resize(buffer_.rfind('\n') + 1); // no line cut where the memory ran out
+        writeOut();
+        if (owned_) close(fd_);
+    }
 }
 
 bool FileRecorder::due() {
@@ -107,6 +117,8 @@ void FileRecorder::writeOut() {
 int FileRecorder::finish() {
     if (finished_) return error_;
     finished_ = true;
+    // A line being added when memory ran out is left out whole.
+    buffer_.resize(buffer_.rfind('\n') + 1);
     endDelayRun();
     writeOut();
     if (owned_ && close(fd_) != 0 && error_ == 0) error_ = errno;

@@ -17,7 +17,7 @@ using namespace apptest;
 TEST(Options, ADashThatIsNoOptionAndClashingModesAreRefused) {
     struct Case {
         std::vector<std::string> args;
-        const char* message; // after "orb: "
+        std::string message; // after "orb: "
     };
     const Case cases[] = {
         {{"-x"}, "unrecognized option '-x'"},
@@ -37,11 +37,19 @@ TEST(Options, ADashThatIsNoOptionAndClashingModesAreRefused) {
         {{"--drives", "D"}, "--drives takes no drive letter ('D')"},
         {{"--headless", "--window"}, "--headless and --window cannot be given together"},
         {{"--terminal", "--headless"}, "--terminal cannot be given with --headless or --window"},
+        // A message quotes at most 80 characters of an argument.
+        {{"--" + std::string(100000, 'x')},
+         "unrecognized option '--" + std::string(78, 'x') + "...'"},
+        {{"--quit-after", std::string(100000, '9')},
+         "invalid value '" + std::string(80, '9') +
+             "...' for --quit-after (milliseconds from 0 to 1000000000000 expected)"},
+        {{"--drives", std::string(200, 'D')},
+         "--drives takes no drive letter ('" + std::string(80, 'D') + "...')"},
     };
     for (const Case& c : cases) {
         std::string error;
         std::optional<Options> options = parseOptions(c.args, error);
-        std::string line = c.args[0];
+        std::string line = c.args[0].substr(0, 100);
         EXPECT_FALSE(options) << line;
         EXPECT_EQ(error, std::string("orb: ") + c.message +
                              "; usage: orb [OPTION]... [DRIVE [S|B [S|B]]] (see orb --help)")

@@ -32,5 +32,31 @@ TEST(PrintableText, EscapesControlsAndBytesThatAreNotUtf8) {
         EXPECT_EQ(printableText(c.text), c.shown) << c.shown;
 }
 
+TEST(PrintableText, QuotesAtMostEightyCharactersOfAnInput) {
+    const std::string eighty(80, '7');
+    const std::string euros = [] {
+        std::string text;
+        for (int i = 0; i < 81; ++i)
+            text += "\xe2\x82\xac";
+        return text;
+    }();
+    struct Case {
+        std::string input, quoted;
+    } cases[] = {
+        {"", ""},
+        {eighty, eighty},
+        {eighty + "8", eighty + "..."},
+        {std::string(3000000, '1'), std::string(80, '1') + "..."},
+        // Characters are counted, not bytes, and a cut never splits one.
+        {euros, euros.substr(0, 240) + "..."},
+        // The cut comes before the escaping: an escape is never split, and ESC counts as one.
+        {std::string(79, 'a') + "\x1b[2J", std::string(79, 'a') + "\\x1b..."},
+        {std::string(79, 'a') + "\xff\xfe", std::string(79, 'a') + "\\xff..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quotedInput(c.input), c.quoted) << c.quoted.substr(0, 100);
+    EXPECT_EQ(shortenedInput(std::string(79, 'a') + "\x1b[2J"), std::string(79, 'a') + "\x1b...");
+}
+
 } // namespace
 } // namespace orb

@@ -658,7 +658,7 @@ TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
                                    std::string(40, '[') + std::string(40, ']') + "}]}";
     struct Case {
         std::string json;
-        const char* message;
+        std::string message;
     } cases[] = {
         {R"({"drives": [{"letter": "C", "availableClusters": 1e400}]})",
          "x.json: drives[0].availableClusters: number overflow parsing '1e400'"},
@@ -685,6 +685,21 @@ TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
          "x.json: keys[0].key: unknown key name \"ab\\ncd\\x1b[31mRED\""},
         {"{\"na\\u009bme\\r\": 1}", "x.json: na\\xc2\\x9bme\\r: unknown key"},
         {R"({"équipement": 1})", "x.json: équipement: unknown key"},
+        // A message quotes at most 80 characters of a number, a key or a text.
+        {R"({"drives": [{"letter": "C", "availableClusters": )" + std::string(3000000, '1') + "}]}",
+         "x.json: drives[0].availableClusters: number overflow parsing '" + std::string(80, '1') +
+             "...'"},
+        {"{\"" + std::string(3900000, 'k') + "\": 1}",
+         "x.json: " + std::string(80, 'k') + "...: unknown key"},
+        {R"({"keys": [{"at": 5, "key": ")" + std::string(1000, 'F') + "\"}]}",
+         "x.json: keys[0].key: unknown key name \"" + std::string(80, 'F') + "...\""},
+        {R"({"memory": {"baseMemoryK": "0x)" + std::string(1000, 'f') + "\"}}",
+         "x.json: memory.baseMemoryK: expected a number, got \"0x" + std::string(78, 'f') +
+             "...\""},
+        {R"({"name": ")" + std::string(100000, 'a'),
+         "x.json: parse error at line 1, column 100011: syntax error while parsing value - "
+         "invalid string: missing closing quote; last read: '\"" +
+             std::string(79, 'a') + "...'"},
         // Register ranges: the DOS answers are 16 bits wide.
         {R"({"drives": [{"letter": "C", "bytesPerSector": 65536}]})",
          "x.json: drives[0].bytesPerSector: expected a number from 0 to 65535"},
@@ -706,9 +721,10 @@ TEST(SimMachineJson, BrokenTextIsOneCleanLine) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(parseMachineDescription(c.json, "x.json", error)) << c.json;
-        EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << error;
-        EXPECT_TRUE(printableLine(error)) << error;
+        EXPECT_FALSE(parseMachineDescription(c.json, "x.json", error)) << c.json.substr(0, 100);
+        EXPECT_EQ(error.substr(0, c.message.size()), c.message) << error.substr(0, 300);
+        EXPECT_TRUE(printableLine(error)) << error.substr(0, 300);
+        EXPECT_LE(error.size(), 300u) << error.substr(0, 300);
     }
 }
 

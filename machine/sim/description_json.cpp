@@ -35,8 +35,9 @@ struct DescriptionFault {
 // A quit signal came while the file was read or parsed.
 struct ReadInterrupted {};
 
+// A key is input: a long one is cut, as every message quotes input.
 std::string member(const std::string& where, const std::string& key) {
-    return where.empty() ? key : where + "." + key;
+    return where.empty() ? shortenedInput(key) : where + "." + shortenedInput(key);
 }
 
 std::string element(const std::string& where, size_t index) {
@@ -80,7 +81,7 @@ uint64_t number(const json& value, const std::string& where, uint64_t max) {
         const char* end = digits.data() + digits.size();
         auto parsed = std::from_chars(digits.data(), end, result, hex ? 16 : 10);
         if (digits.empty() || digits.size() > 16 || parsed.ec != std::errc() || parsed.ptr != end)
-            fault(where, "expected a number, got \"" + text + "\"");
+            fault(where, "expected a number, got \"" + shortenedInput(text) + "\"");
     } else {
         fault(where, "expected a number");
     }
@@ -322,7 +323,7 @@ std::vector<ScriptedKey> readKeys(const json& value, const std::string& where) {
             } else {
                 const std::string& text = key->get_ref<const std::string&>();
                 if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
-                    fault(member(ew, "key"), "unknown key name \"" + text + "\"");
+                    fault(member(ew, "key"), "unknown key name \"" + shortenedInput(text) + "\"");
                 k.key = static_cast<uint16_t>(number(*key, member(ew, "key"), 0xFFFF));
             }
         } else {
@@ -409,13 +410,20 @@ MachineDescription readDescription(const json& root) {
     return d;
 }
 
-// nlohmann's messages begin with "[json.exception.parse_error.101] ".
+// nlohmann's messages begin with "[json.exception.parse_error.101] " and may quote the text
+// they stopped at ("last read: '...'", "number overflow parsing '...'"), which is cut as any
+// quoted input is.
 std::string withoutTag(const char* message) {
     std::string text = message;
     if (!text.empty() && text[0] == '[') {
         size_t end = text.find("] ");
         if (end != std::string::npos) text.erase(0, end + 2);
     }
+    size_t open = text.find('\'');
+    size_t close = text.rfind('\'');
+    if (open != std::string::npos && close > open)
+        text = text.substr(0, open + 1) + shortenedInput(text.substr(open + 1, close - open - 1)) +
+               text.substr(close);
     return text;
 }
 
@@ -524,7 +532,8 @@ std::optional<MachineDescription>
 parseMachineDescription(const std::string& text, const std::string& origin, std::string& error) {
     // Whatever the text holds, the answer is a description or one line of printable text.
     auto failed = [&](const std::string& where, const std::string& what) {
-        error = printableText(origin + ": " + (where.empty() ? "" : where + ": ") + what);
+        error = printableText(shortenedInput(origin) + ": " + (where.empty() ? "" : where + ": ") +
+                              what);
         return std::nullopt;
     };
     DocumentBuilder builder;
@@ -543,7 +552,7 @@ parseMachineDescription(const std::string& text, const std::string& origin, std:
 std::optional<MachineDescription> loadMachineDescription(const std::string& path,
                                                          std::string& error) {
     auto failed = [&](const std::string& what) {
-        error = printableText(path + ": " + what);
+        error = printableText(shortenedInput(path) + ": " + what);
         return std::nullopt;
     };
     // Opening a FIFO waits for its writer and reading waits for its text: a quit signal ends

@@ -103,6 +103,48 @@ check "snapshot without a name" 2 "^orb: cannot write snapshot '': No such file 
 check "snapshot into a directory" 2 "^orb: cannot write snapshot '\.': Is a directory$" -- $run --snapshot .
 check "trace into a directory" 2 "^orb: cannot write trace file '\.': Is a directory$" -- $run --trace .
 
+# Names are printed escaped and cut, as every quoted input: no escape reaches the terminal.
+check "trace name escaped" 2 "^orb: cannot write trace file '/nonexistent/\\\\x1b\\[31mred': No such file or directory$" -- \
+    $run --trace $'/nonexistent/\e[31mred'
+check "snapshot name escaped" 2 "^orb: cannot write snapshot '/nonexistent/\\\\xff\\\\xfe': No such file or directory$" -- \
+    $run --snapshot $'/nonexistent/\xff\xfe'
+check "long snapshot name cut" 2 "^orb: cannot write snapshot '/nonexistent/x{67}\\.\\.\\.': No such file or directory$" -- \
+    $run --snapshot "/nonexistent/$(printf 'x%.0s' $(seq 100))"
+cp m.json $'m\e.json'
+check "trace is the machine, escaped" 2 "^orb: the trace file 'm\\\\x1b.json' is the machine file" $'m\e.json' -- \
+    --machine $'m\e.json' --trace $'m\e.json' C
+rm -f $'m\e.json'
+
+# Descriptors closed at start: /dev/null stands in for them, so no file ORB opens takes their
+# place; the trace stays whole, the snapshot a PNG, and a write to the closed standard output
+# fails as it always did.
+for closed in ">&-" "<&- 2>&-" "<&- >&-"; do
+    rm -f closed.trace closed.png
+    eval '"$orb" --machine m.json --quit-after 5000 --trace closed.trace --snapshot closed.png C' "$closed" \
+        2>/dev/null
+    status=$?
+    [ "$status" -eq 0 ] || fail "run with $closed: status $status"
+    is_png closed.png || fail "run with $closed: no PNG snapshot"
+    grep -Evq '^[0-9]+ [A-Za-z_]' closed.trace && fail "run with $closed: a foreign line in the trace"
+    [ "$(tail -n 1 closed.trace | cut -d' ' -f2-)" = "exit 0" ] || fail "run with $closed: the trace is not whole"
+done
+rm -f closed.png
+"$orb" --machine m.json --quit-after 500 --trace - --snapshot closed.png C >&- 2>err
+status=$?
+[ "$status" -eq 1 ] && [ "$(cat err)" = "orb: cannot write trace file '-' (standard output): it is closed" ] ||
+    fail "--trace - with standard output closed: status $status, '$(head -c 300 err)'"
+[ -e closed.png ] && fail "--trace - with standard output closed: a snapshot was made"
+"$orb" --machine nodrive.json --trace closed.trace C >&- 2>err
+status=$?
+[ "$status" -eq 1 ] && [ "$(cat err)" = "orb: cannot write standard output: Bad file descriptor" ] ||
+    fail "program text with standard output closed: status $status, '$(head -c 300 err)'"
+grep -q "No drive can be shown" closed.trace && ! grep -Evq '^[0-9]+ [A-Za-z_]' closed.trace ||
+    fail "program text with standard output closed: the trace is not its own"
+"$orb" --json >&- 2>err
+status=$?
+[ "$status" -eq 1 ] && [ "$(cat err)" = "orb: cannot write standard output: Bad file descriptor" ] ||
+    fail "--json with standard output closed: status $status, '$(head -c 300 err)'"
+
 # Standard output is an output too: a full disk or a closed pipe is one line and status 1.
 for args in "--json" "--drives" "-h" "-V" "--machine m.json --json" "--machine nodrive.json C"; do
     timeout 60 "$orb" $args >/dev/full 2>err
@@ -168,6 +210,24 @@ for row in "INT 0" "TERM 143" "HUP 129"; do
     signal_case "headless host" "$1" "$2" --headless --quit-after 60000 C
     signal_case "described machine" "$1" "$2" --machine long.json --quit-after 100000000 C
 done
+
+# A snapshot FIFO that nobody reads when a signal ends the run: the same loss, told the same way,
+# on the host as on a described machine.
+mkfifo nobody.png
+for args in "--headless --quit-after 60000 C" "--machine long.json --quit-after 100000000 C"; do
+    rm -f fifo.trace
+    "$orb" $args --trace fifo.trace --snapshot nobody.png >/dev/null 2>fifo.err &
+    pid=$!
+    until_true 10 test -s fifo.trace
+    sleep 0.5
+    kill -TERM "$pid"
+    gone_within 3 "$pid" || { fail "snapshot FIFO ($args): still running"; kill -9 "$pid"; }
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 143 ] && [ "$(cat fifo.err)" = "orb: cannot write snapshot 'nobody.png': nothing read it after the signal" ] ||
+        fail "snapshot FIFO ($args): status $status, '$(head -c 300 fifo.err)'"
+done
+rm -f nobody.png
 
 # A window, when a virtual X server can be had.
 if command -v Xvfb >/dev/null; then
