@@ -24,7 +24,8 @@ ReportProfile reportProfile(Machine& machine, const SystemProfile& profile) {
     p.freeMemoryK = profile.freeMemoryK;
     // The memory pie asks the BIOS afresh at each drawing; so does the report, once.
     p.baseMemoryK = biosmemory(machine);
-    p.memoryPercent = memoryShare(profile.freeMemoryK, p.baseMemoryK).percent;
+    p.memoryPercent =
+        memoryShare(profile.freeMemoryK, p.baseMemoryK, machine.liveFigures()).percent;
     p.extendedMemoryText = profile.extendedMemoryText;
     const MemoryTexts texts = memoryTexts(profile);
     p.lowText = texts.lowFigure + texts.lowLabel;

@@ -22,7 +22,8 @@ struct ShownFigures {
 
 ShownFigures shownFigures(const DriveReport& report, const SystemProfile& profile,
                           int64_t baseMemoryK, const ViewState& view) {
-    return {chartFigures(report, profile, baseMemoryK, view.maxY), driveTitleColour(report)};
+    // Only a machine whose figures follow the system comes here: the share is held to its base.
+    return {chartFigures(report, profile, baseMemoryK, view.maxY, true), driveTitleColour(report)};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dashboard/capacity_charts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -158,9 +159,12 @@ void drawHeadline(Graphics& gfx, const ChartFigures& f, int midX, int midY) {
 
 } // namespace
 
-MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK) {
+MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK, bool heldToBase) {
     MemoryShare share;
     if (baseMemoryK != 0) {
+        // The program counts 110 K more free than the largest block: on a host whose total is
+        // small (or all of it free) that alone would pass the whole.
+        if (heldToBase) freeMemoryK = std::clamp<int64_t>(freeMemoryK, 0, baseMemoryK);
         const double freeK = static_cast<double>(freeMemoryK);
         const double baseK = static_cast<double>(baseMemoryK);
         share.angle = freeK * 360 / baseK;
@@ -170,7 +174,7 @@ MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK) {
 }
 
 ChartFigures chartFigures(const DriveReport& report, const SystemProfile& profile,
-                          int64_t baseMemoryK, int maxY) {
+                          int64_t baseMemoryK, int maxY, bool heldToBase) {
     ChartFigures f;
     f.usedDegrees = angle(report.usedAngle);
     f.freeBarTop = barTop(maxY, report.freeK, report.totalK);
@@ -185,7 +189,7 @@ ChartFigures chartFigures(const DriveReport& report, const SystemProfile& profil
     f.freePercent = report.freePercentText;
     // Wide host figures stay whole in double; a zero base (never reported by a BIOS) shows as an
     // empty pie and 0 %.
-    const MemoryShare share = memoryShare(profile.freeMemoryK, baseMemoryK);
+    const MemoryShare share = memoryShare(profile.freeMemoryK, baseMemoryK, heldToBase);
     f.memoryDegrees = angle(share.angle);
     f.memoryPercent = share.percent;
     f.memory = memoryTexts(profile);
@@ -196,7 +200,8 @@ void drawCapacityCharts(Graphics& gfx, Machine& machine, const DriveReport& repo
                         const SystemProfile& profile, const ViewState& view) {
     const int maxY = view.maxY, midX = view.midX, midY = view.midY;
     // The BIOS is asked for the base memory at every drawing.
-    const ChartFigures f = chartFigures(report, profile, biosmemory(machine), maxY);
+    const ChartFigures f =
+        chartFigures(report, profile, biosmemory(machine), maxY, machine.liveFigures());
     drawDrivePie(gfx, f, midX, midY);
     drawMemory(gfx, f, midX, midY);
     drawLegend(gfx, f, midX, midY);

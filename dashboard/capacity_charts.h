@@ -9,11 +9,13 @@ namespace orb {
 
 // The memory pie's free slice in degrees and the free share in whole per cent, from the free
 // memory and the BIOS base memory in K. A zero base (never reported by a BIOS) gives 0 and 0.
+// `heldToBase`: the share is held to 0-100 % (360 degrees), as on a machine whose figures follow
+// the system; otherwise it comes out as the classic arithmetic gives it.
 struct MemoryShare {
     double angle = 0;
     int64_t percent = 0;
 };
-MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK);
+MemoryShare memoryShare(int64_t freeMemoryK, int64_t baseMemoryK, bool heldToBase);
 
 // The memory texts as the dashboard draws them: each figure in the unit that fits its place.
 struct MemoryTexts {
@@ -38,7 +40,7 @@ struct ChartFigures {
     bool operator==(const ChartFigures&) const = default;
 };
 ChartFigures chartFigures(const DriveReport& report, const SystemProfile& profile,
-                          int64_t baseMemoryK, int maxY);
+                          int64_t baseMemoryK, int maxY, bool heldToBase);
 
 // The drive pie, the memory pie and its texts, the legend, the 3-D columns with their labels, the
 // free byte line and the headline. Asks the BIOS for the base memory at every drawing.

@@ -181,9 +181,9 @@ TEST(DashboardCharts, EqualFiguresDrawTheSameCharts) {
         std::vector<std::string> calls;
         for (const auto& e : rig.rec.entries)
             calls.push_back(e.line);
-        return std::pair{
-            chartFigures(report, profile, static_cast<int64_t>(side.baseMemoryK), rig.view.maxY),
-            calls};
+        return std::pair{chartFigures(report, profile, static_cast<int64_t>(side.baseMemoryK),
+                                      rig.view.maxY, false),
+                         calls};
     };
     const auto [figuresBefore, callsBefore] = draw(before);
     for (const Case& c : cases) {
@@ -230,6 +230,28 @@ TEST(DashboardCharts, MemoryShareFromTheBaseMemoryOfTheMachine) {
                                 "\"K Ext memory \"", "\"MEM\"", c.percent, "\"% free\"", freeK,
                                 "\"" + c.unit + "\"", "\"" + c.bytesFigure + "\"",
                                 "\"" + c.bytesCaption + "\""));
+    }
+}
+
+// A machine whose figures follow the system holds the free share to its base: a host with little
+// memory, all of it free, would otherwise pass 100 % by the 110 K the program adds. A described
+// machine keeps the classic arithmetic.
+TEST(DashboardCharts, MemoryShareIsHeldToTheBaseWhereFiguresFollowTheSystem) {
+    struct Case {
+        int64_t freeK, baseK;
+        bool heldToBase;
+        double angle;
+        int64_t percent;
+    } cases[] = {
+        {672, 640, false, 378, 105},   {672, 640, true, 360, 100},
+        {111, 1, true, 360, 100}, // was 11100 %
+        {488392, 625, true, 360, 100}, {25165824, 33554432, true, 270, 75},
+        {-5, 640, true, 0, 0},         {600, 0, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const MemoryShare share = memoryShare(c.freeK, c.baseK, c.heldToBase);
+        EXPECT_EQ(share.angle, c.angle) << c.freeK << " of " << c.baseK;
+        EXPECT_EQ(share.percent, c.percent) << c.freeK << " of " << c.baseK;
     }
 }
 

@@ -427,26 +427,44 @@ TEST(LinuxMachine, MeminfoFigures) {
 }
 
 // The figures the host answers with make sense whatever meminfo says: no more available than
-// there is, and nothing so large that bytes or paragraphs of it would wrap.
+// there is, and nothing so large that bytes or paragraphs of it would wrap; what is missing or
+// absurd is what the kernel itself says.
 TEST(LinuxMachine, MemoryFiguresHoldToTheirSense) {
+    const MemoryFigures kernel{16318652u, 9000000u};
     struct Case {
         const char* meminfo;
         std::optional<uint64_t> totalK, availableK;
+        bool kernelSilent = false;
     } cases[] = {
         {"MemTotal: 16318652 kB\nMemAvailable: 8000000 kB\n", 16318652u, 8000000u},
-        {"MemTotal: 1000 kB\nMemAvailable: 202000 kB\n", 1000u, 1000u}, // was 20200% free
-        {"MemTotal: 16318652 kB\nMemAvailable: 18014398509481984 kB\n", 16318652u, 16318652u},
-        {"MemTotal: 16318652 kB\nMemAvailable: 18446744073709551615 kB\n", 16318652u, 16318652u},
-        {"MemTotal: 4503599627370496 kB\nMemAvailable: 5 kB\n", 4503599627370496u, 5u},
-        {"MemTotal: 4503599627370497 kB\nMemAvailable: 5 kB\n", std::nullopt, 5u},
-        {"MemAvailable: 18014398509481983 kB\n", std::nullopt, std::nullopt},
-        {"MemAvailable: 300 kB\n", std::nullopt, 300u},
-        {"MemTotal: 640 kB\nMemAvailable: x kB\n", 640u, std::nullopt},
+        // A container's own limit, below the kernel's total, is its total.
+        {"MemTotal: 1000000 kB\nMemAvailable: 500000 kB\n", 1000000u, 500000u},
+        // Missing or absurd: the kernel's figures (these were 78142 %, 20200 % and 11100 % free).
+        {"MemAvailable: 500000 kB\n", 16318652u, 500000u},
+        {"MemTotal: 1000 kB\nMemAvailable: 202000 kB\n", 16318652u, 202000u},
+        {"MemTotal: 1 kB\nMemAvailable: 1 kB\n", 16318652u, 1u},
+        {"MemTotal: 16318652 kB\nMemAvailable: 18014398509481984 kB\n", 16318652u, 9000000u},
+        {"MemTotal: 16318652 kB\nMemAvailable: 18446744073709551615 kB\n", 16318652u, 9000000u},
+        {"MemTotal: 16318652 kB\nMemAvailable: 16318653 kB\n", 16318652u, 9000000u},
+        {"MemTotal: 16318653 kB\nMemAvailable: 5 kB\n", 16318652u, 5u},
+        {"MemTotal: 4503599627370497 kB\nMemAvailable: 18014398509481983 kB\n", 16318652u,
+         9000000u},
+        {"MemTotal: 640 kB\nMemAvailable: x kB\n", 16318652u, 9000000u},
+        {"", 16318652u, 9000000u},
+        // Without the kernel's figures: meminfo's, held to the same sense.
+        {"MemTotal: 16318652 kB\nMemAvailable: 20000000 kB\n", 16318652u, 16318652u, true},
+        {"MemTotal: 4503599627370496 kB\nMemAvailable: 5 kB\n", 4503599627370496u, 5u, true},
+        {"MemTotal: 4503599627370497 kB\nMemAvailable: 5 kB\n", std::nullopt, 5u, true},
+        {"MemAvailable: 18014398509481983 kB\n", std::nullopt, std::nullopt, true},
+        {"MemAvailable: 300 kB\n", std::nullopt, 300u, true},
     };
     for (const Case& c : cases) {
-        MemoryFigures figures = memoryFigures(c.meminfo);
+        MemoryFigures figures = memoryFigures(c.meminfo, c.kernelSilent ? MemoryFigures{} : kernel);
         EXPECT_EQ(figures.totalK, c.totalK) << c.meminfo;
         EXPECT_EQ(figures.availableK, c.availableK) << c.meminfo;
+        if (figures.totalK && figures.availableK) {
+            EXPECT_LE(*figures.availableK, *figures.totalK);
+        }
         // What the program makes of them stays whole and positive in 64 signed bits.
         if (figures.availableK) {
             EXPECT_LE(*figures.availableK, kLargestMemoryK);

@@ -120,21 +120,27 @@ std::vector<std::string> traceOf(const MachineDescription& d, uint64_t quitAfter
 }
 
 TEST(LiveFigures, WhatDrawsNothingNewLeavesTheTraceAsItWas) {
-    const auto plain = traceOf(machineWith("CD"), 30000);
+    // A base memory that holds the free memory: the fixture's 703 K free of 640 K is drawn as
+    // 109 % on a described machine and held to 100 % where the figures are followed.
+    auto roomy = [](MachineDescription d) {
+        d.memory.baseMemoryK = 1024;
+        return d;
+    };
+    const auto plain = traceOf(roomy(machineWith("CD")), 30000);
     // Asking again adds nothing to the trace while nothing changes.
-    EXPECT_EQ(traceOf(liveMachine("CD"), 30000), plain);
+    EXPECT_EQ(traceOf(roomy(liveMachine("CD")), 30000), plain);
 
     // The same space in clusters twice as many draws the same dashboard.
-    MachineDescription recounted = liveMachine("CD");
+    MachineDescription recounted = roomy(liveMachine("CD"));
     DriveState halves = localDrive(2000, 4000);
     halves.sectorsPerCluster = 4;
     driveChangesAt(recounted, 'C', 20000, halves);
     EXPECT_EQ(traceOf(recounted, 30000), plain);
 
     // Without "liveFigures" changes show only at the next selection, as they always did.
-    MachineDescription exact = machineWith("CD");
+    MachineDescription exact = roomy(machineWith("CD"));
     driveChangesAt(exact, 'C', 20000, localDrive(500, 2000));
-    memoryChangesAt(exact, 20000, [](DescribedMemory& m) { m.baseMemoryK = 1024; });
+    memoryChangesAt(exact, 20000, [](DescribedMemory& m) { m.baseMemoryK = 2048; });
     EXPECT_EQ(traceOf(exact, 30000), plain);
 }
 

@@ -1,5 +1,6 @@
 #include "machine/linux/host_facts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -62,19 +64,38 @@ std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key)
     return value;
 }
 
-MemoryFigures memoryFigures(std::string_view meminfo) {
+MemoryFigures kernelMemory() {
     MemoryFigures figures;
-    figures.totalK = memInfoFigure(meminfo, "MemTotal");
-    if (figures.totalK && *figures.totalK > kLargestMemoryK) figures.totalK.reset();
-    figures.availableK = memInfoFigure(meminfo, "MemAvailable");
-    uint64_t most = figures.totalK.value_or(kLargestMemoryK);
-    if (figures.availableK && *figures.availableK > most)
-        figures.availableK = figures.totalK; // more free than there is: all of it, if known
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0) return figures;
+    const uint64_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
+    auto inK = [unit](uint64_t amount) -> std::optional<uint64_t> {
+        uint64_t bytes = 0;
+        if (__builtin_mul_overflow(amount, unit, &bytes)) return std::nullopt;
+        return bytes / 1024;
+    };
+    figures.totalK = inK(info.totalram);
+    figures.availableK = inK(uint64_t{info.freeram} + info.bufferram);
     return figures;
 }
 
-MemoryFigures hostMemoryFigures() {
-    return memoryFigures(readTextFile("/proc/meminfo"));
+MemoryFigures memoryFigures(std::string_view meminfo, const MemoryFigures& kernel) {
+    MemoryFigures figures;
+    figures.totalK = memInfoFigure(meminfo, "MemTotal");
+    const uint64_t most = std::min(kernel.totalK.value_or(kLargestMemoryK), kLargestMemoryK);
+    if (!figures.totalK || *figures.totalK < kSmallestMemoryK || *figures.totalK > most)
+        figures.totalK = kernel.totalK;
+    if (figures.totalK && *figures.totalK > kLargestMemoryK) figures.totalK.reset();
+    figures.availableK = memInfoFigure(meminfo, "MemAvailable");
+    const uint64_t total = figures.totalK.value_or(kLargestMemoryK);
+    if (!figures.availableK || *figures.availableK > total) {
+        if (kernel.availableK)
+            figures.availableK = kernel.availableK;
+        else if (figures.availableK)
+            figures.availableK = figures.totalK; // more free than there is: all of it, if known
+    }
+    if (figures.availableK && *figures.availableK > total) figures.availableK = figures.totalK;
+    return figures;
 }
 
 KernelVersion parseKernelRelease(std::string_view release) {

@@ -13,15 +13,23 @@ std::string readTextFile(const std::string& path);
 // A figure of /proc/meminfo in K ("MemTotal", "MemAvailable"), from its text.
 std::optional<uint64_t> memInfoK(std::string_view meminfo, std::string_view key);
 
-// The memory this host answers with, in K, held to its sense: a total that no machine reaches
-// (above 4 EiB, where the program's byte and paragraph arithmetic would overflow) is no answer;
-// the memory available is never more than the total (nor, without a total, beyond that limit).
+// The memory this host answers with, in K.
 struct MemoryFigures {
     std::optional<uint64_t> totalK, availableK;
 };
 inline constexpr uint64_t kLargestMemoryK = uint64_t{1} << 52; // 4 EiB
-MemoryFigures memoryFigures(std::string_view meminfo);
-MemoryFigures hostMemoryFigures();
+inline constexpr uint64_t kSmallestMemoryK = 1024;             // no Linux runs in less
+
+// What the kernel itself says of its memory (sysinfo), in K: the memory it manages, and what is
+// free or in buffers; nullopt where it does not answer.
+MemoryFigures kernelMemory();
+
+// The figures of /proc/meminfo held to their sense, with the kernel's own figures where they are
+// missing or absurd: a total below 1 MB, above 4 EiB (where the program's byte and paragraph
+// arithmetic would overflow) or above the kernel's is the kernel's total; an available figure that
+// is missing or above the total is the kernel's free memory. The available memory is never more
+// than the total.
+MemoryFigures memoryFigures(std::string_view meminfo, const MemoryFigures& kernel);
 
 struct KernelVersion {
     unsigned major = 0, minor = 0;

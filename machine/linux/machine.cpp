@@ -73,10 +73,11 @@ MemoryFigures LinuxMachine::Impl::memory() {
     uint64_t now = monotonicNs();
     if (!memInfoRead || now - memInfoReadNs >= 1'000'000'000u) {
         memInfo = memInfoFile.read();
+        kernelMemoryFigures = kernelMemory();
         memInfoRead = true;
         memInfoReadNs = now;
     }
-    return memoryFigures(memInfo);
+    return memoryFigures(memInfo, kernelMemoryFigures);
 }
 
 const HostDrive* LinuxMachine::Impl::drive(int number) {

@@ -35,13 +35,14 @@ struct LinuxMachine::Impl : InterruptServices {
     const HostDrive* drive(int number); // 1 = A
     std::optional<int> currentDisk;     // set by setdisk
 
-    // /proc/meminfo, read again at most once a second: the memory figures of one drawing (and of
-    // start-up) come from one reading.
+    // /proc/meminfo and the kernel's own figures, read again at most once a second: the memory
+    // figures of one drawing (and of start-up) come from one reading.
     KeptFile memInfoFile{"/proc/meminfo"};
     std::string memInfo;
+    MemoryFigures kernelMemoryFigures;
     uint64_t memInfoReadNs = 0;
     bool memInfoRead = false;
-    MemoryFigures memory(); // /proc/meminfo, read at most once a second, held to its sense
+    MemoryFigures memory(); // read at most once a second, held to its sense
     int currentDrive();     // 0 = A: setdisk's, else the working directory's
 
     // The interrupt services, a file each: dos.cpp, bios.cpp, multiplex.cpp.

@@ -46,25 +46,36 @@ grep -q "'Drive'" "$work/err" || fail "orb --json C Drive: $(cat "$work/err")"
 [ "$("$orb" -v)" = "$("$orb" --version)" ] || fail "-v is not --version"
 
 # Extreme /proc/meminfo figures, bound over the real one in a private mount namespace: what is
-# shown keeps its sense (no more free than there is, no figure wrapped negative).
-# row: MemTotal|MemAvailable|expected lowFreePercent|expected lowText
+# shown keeps its sense (no more free than there is, no figure wrapped negative), and a figure
+# that is missing or absurd is the kernel's own (sysinfo: its total is the real MemTotal).
+total=$(awk '$1 == "MemTotal:" { print $2 }' /proc/meminfo)
+half=$((total / 2))
+# row: the meminfo text|expected lowFreePercent ("kernel": the kernel's free memory, 1-100)
 meminfo_rows=(
-    "16318652|18014398509481983|100|15936M Low memory"
-    "16318652|18014398509481984|100|15936M Low memory"
-    "16318652|3296367704|100|15936M Low memory"
-    "16318652|8159326|50|7968M Low memory"
+    "MemTotal: $total kB\nMemAvailable: $half kB|$(((half + 110) * 100 / total))"
+    "MemTotal: $total kB\nMemAvailable: 18014398509481983 kB|kernel"
+    "MemTotal: $total kB\nMemAvailable: 18014398509481984 kB|kernel"
+    "MemTotal: $total kB\nMemAvailable: $((total + 1)) kB|kernel"
+    "MemAvailable: 500000 kB|$(((500000 + 110) * 100 / total))" # was 78142 %
+    "MemTotal: 1 kB\nMemAvailable: 1 kB|$(((1 + 110) * 100 / total))" # was 11100 %
+    "MemTotal: $((total + 1)) kB\nMemAvailable: $half kB|$(((half + 110) * 100 / total))"
+    "MemTotal: 99999999999999999999 kB\nMemAvailable: 999999999999999 kB|kernel"
 )
 if unshare -rm true 2>/dev/null; then
     for row in "${meminfo_rows[@]}"; do
-        IFS='|' read -r total available percent text <<<"$row"
-        printf 'MemTotal: %s kB\nMemFree: 1000 kB\nMemAvailable: %s kB\n' "$total" "$available" \
-            >"$work/meminfo"
+        IFS='|' read -r text percent <<<"$row"
+        printf "$text\nMemFree: 1000 kB\n" >"$work/meminfo"
         unshare -rm sh -c 'mount --bind "$1" /proc/meminfo && exec "$2" --json' sh \
             "$work/meminfo" "$orb" >"$work/mem.json" 2>"$work/err"
-        got=$(jq -r '.profile.memory | "\(.lowFreePercent)|\(.lowText)|\(.lowFreeBytes > 0)"' \
+        got=$(jq -r '.profile.memory | "\(.lowFreePercent)|\(.baseK)|\(.lowFreeBytes > 0)"' \
             "$work/mem.json" 2>/dev/null)
-        [ "$got" = "$percent|$text|true" ] ||
-            fail "meminfo $total/$available: $got ($(head -c 200 "$work/err")), wanted $percent|$text|true"
+        IFS='|' read -r gotPercent gotBase positive <<<"$got"
+        if [ "$percent" = kernel ]; then
+            [ "$gotPercent" -ge 1 ] 2>/dev/null && [ "$gotPercent" -le 100 ] || gotPercent="$gotPercent (not 1-100)"
+            percent=$gotPercent
+        fi
+        [ "$gotPercent|$gotBase|$positive" = "$percent|$total|true" ] ||
+            fail "meminfo '$text': $got ($(head -c 200 "$work/err")), wanted $percent|$total|true"
     done
 else
     echo "SKIP: meminfo figures: no private mount namespace (unshare -rm)"
