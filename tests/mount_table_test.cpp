@@ -108,6 +108,63 @@ TEST(MountTable, MountedDisketteAndDiscKeepTheirOwnLetters) {
     EXPECT_FALSE(driveMounted(drives[1]));
 }
 
+// A filesystem its path no longer reaches (a later mount on its mount point or on a directory
+// above it) gets no letter, as df does not show it; no mount point is listed twice.
+TEST(MountTable, ACoveredFilesystemHasNoLetter) {
+    const std::string root = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    struct Case {
+        const char* name;
+        std::string mountinfo;
+        std::vector<Row> others; // after C:
+        std::vector<std::string> floppies = {};
+    } cases[] = {
+        {"mounted over",
+         root + "30 20 8:17 / /mnt/d rw - ext4 /dev/sdb1 rw\n"
+                "31 30 8:33 / /mnt/d rw - xfs /dev/sdc1 rw\n",
+         {{'D', "/mnt/d", "/dev/sdc1", false, false}}},
+        {"over the same point from its parent",
+         root + "30 20 8:17 / /mnt/d rw - ext4 /dev/sdb1 rw\n"
+                "31 20 8:33 / /mnt/d rw - xfs /dev/sdc1 rw\n",
+         {{'D', "/mnt/d", "/dev/sdc1", false, false}}},
+        {"a directory above mounted over",
+         root + "30 20 8:17 / /mnt/a/b rw - ext4 /dev/sdb1 rw\n"
+                "31 20 8:33 / /mnt rw - xfs /dev/sdc1 rw\n",
+         {{'D', "/mnt", "/dev/sdc1", false, false}}},
+        {"the cover taken off again",
+         root + "30 20 8:17 / /mnt/d rw - ext4 /dev/sdb1 rw\n",
+         {{'D', "/mnt/d", "/dev/sdb1", false, false}}},
+        // Mounted on it, or beside it: nothing is hidden.
+        {"mounted inside",
+         root + "30 20 8:17 / /mnt rw - ext4 /dev/sdb1 rw\n"
+                "31 30 8:33 / /mnt/a rw - xfs /dev/sdc1 rw\n",
+         {{'D', "/mnt", "/dev/sdb1", false, false}, {'E', "/mnt/a", "/dev/sdc1", false, false}}},
+        {"a longer name beside it",
+         root + "30 20 8:17 / /mnt/d rw - ext4 /dev/sdb1 rw\n"
+                "31 20 8:33 / /mnt/dd rw - xfs /dev/sdc1 rw\n",
+         {{'D', "/mnt/d", "/dev/sdb1", false, false}, {'E', "/mnt/dd", "/dev/sdc1", false, false}}},
+        // The same filesystem mounted twice on one point: one letter, its path reaches it.
+        {"mounted again",
+         root + "30 20 8:17 / /mnt/d rw - ext4 /dev/sdb1 rw\n"
+                "31 20 8:17 / /mnt/d rw - ext4 /dev/sdb1 rw\n",
+         {{'D', "/mnt/d", "/dev/sdb1", false, false}}},
+        // A covered diskette's medium is out of reach: the drive shows as without one.
+        {"diskette covered",
+         root + "30 20 2:0 / /media/fd rw - vfat /dev/fd0 rw\n"
+                "31 20 8:33 / /media rw - xfs /dev/sdc1 rw\n",
+         {{'D', "/media", "/dev/sdc1", false, false}},
+         {"/dev/fd0"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<HostDrive> drives = assignDrives(parseMountInfo(c.mountinfo), c.floppies, {});
+        std::vector<Row> expected;
+        for (const std::string& floppy : c.floppies) // no medium reached: the device itself
+            expected.emplace_back('A', floppy, floppy, false, false);
+        expected.emplace_back('C', "/", "/dev/sda1", false, false);
+        expected.insert(expected.end(), c.others.begin(), c.others.end());
+        EXPECT_EQ(rows(drives), expected) << c.name;
+    }
+}
+
 TEST(MountTable, NoMoreThanTwentySixLetters) {
     std::string text = "1 0 8:0 / / rw - ext4 /dev/sda rw\n";
     for (int i = 1; i <= 30; ++i)

@@ -110,7 +110,7 @@ const MountEntry* entryOfDrive(const std::vector<MountEntry>& mounts, const Host
     if (!driveMounted(drive)) return nullptr;
     const MountEntry* found = nullptr;
     for (const MountEntry& m : mounts)
-        if (m.mountPoint == drive.mountPoint && m.source == drive.device) found = &m;
+        if (!m.covered && m.mountPoint == drive.mountPoint && m.source == drive.device) found = &m;
     return found;
 }
 
@@ -165,6 +165,59 @@ void markMountsThatMayHang(std::vector<MountEntry>& mounts) {
         mounts[i].mayHang = known[i] == Yes;
 }
 
+// Can mount `index` have been mounted on mount `ancestor`? True when `ancestor` is on its chain of
+// parents, and where the chain cannot tell (a parent outside this table, a loop); false once the
+// chain passes above the ancestor's mount point without meeting it.
+bool mayBeMountedOn(const std::vector<MountEntry>& mounts,
+                    const std::unordered_map<unsigned, size_t>& byId, size_t index,
+                    size_t ancestor) {
+    for (size_t steps = 0, i = index; steps < mounts.size(); ++steps) {
+        auto parent = byId.find(mounts[i].parent);
+        if (parent == byId.end() || parent->second == i) return true;
+        i = parent->second;
+        if (i == ancestor) return true;
+        if (mounts[i].mountPoint.size() < mounts[ancestor].mountPoint.size()) return false;
+    }
+    return true;
+}
+
+// Marks each mount that its path no longer reaches: a later mount on its mount point (stacked on
+// it, or beside it on the same point), or a mount on a directory above it that it was not mounted
+// on (a filesystem mounted over the directory that held it). The same filesystem mounted again
+// on the same point hides nothing: the path reaches the same files.
+void markCoveredMounts(std::vector<MountEntry>& mounts) {
+    std::unordered_map<unsigned, size_t> byId;
+    std::unordered_map<std::string_view, std::vector<size_t>> byMountPoint;
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        byId[mounts[i].id] = i;
+        byMountPoint[mounts[i].mountPoint].push_back(i);
+    }
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        std::string_view path = mounts[i].mountPoint;
+        // The mount point itself, then each directory above it up to "/".
+        for (size_t end = path.size(); end > 0 && !mounts[i].covered;) {
+            std::string_view above = path.substr(0, end);
+            if (auto at = byMountPoint.find(above); at != byMountPoint.end())
+                for (size_t other : at->second) {
+                    const MountEntry& m = mounts[i];
+                    const MountEntry& o = mounts[other];
+                    const bool samePoint = o.mountPoint == m.mountPoint;
+                    const bool again = samePoint && sameDevice(o, m) && o.root == m.root;
+                    const bool over =
+                        samePoint ? other > i : !mayBeMountedOn(mounts, byId, i, other);
+                    if (other != i && !again && over) {
+                        mounts[i].covered = true;
+                        break;
+                    }
+                }
+            if (above == "/") break;
+            size_t slash = above.rfind('/');
+            end = slash == 0 ? 1 : slash;
+            if (slash == std::string_view::npos) break;
+        }
+    }
+}
+
 } // namespace
 
 std::vector<MountEntry> parseMountInfo(std::string_view text) {
@@ -193,6 +246,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         mounts.push_back(std::move(m));
     }
     markMountsThatMayHang(mounts);
+    markCoveredMounts(mounts);
     return mounts;
 }
 
@@ -213,7 +267,7 @@ struct LetterAssignment {
 // A removable device is its own drive, whether or not a medium is mounted from it.
 const MountEntry* firstMountOf(const std::vector<MountEntry>& mounts, const std::string& device) {
     for (const MountEntry& m : mounts)
-        if (m.source == device) return &m;
+        if (!m.covered && m.source == device) return &m;
     return nullptr;
 }
 
@@ -247,7 +301,7 @@ void giveDiskettes(LetterAssignment& a, const std::vector<MountEntry>& mounts,
 void giveRoot(LetterAssignment& a, const std::vector<MountEntry>& mounts) {
     const MountEntry* root = nullptr;
     for (const MountEntry& m : mounts)
-        if (m.mountPoint == "/") root = &m;
+        if (!m.covered && m.mountPoint == "/") root = &m;
     HostDrive c;
     c.letter = 'C';
     c.mountPoint = "/";
@@ -267,7 +321,7 @@ void giveOtherMounts(LetterAssignment& a, const std::vector<MountEntry>& mounts,
     for (const MountEntry& m : mounts) {
         if (a.next > 'Z') break;
         MountKind kind = classify(m);
-        if (kind == MountKind::Ignored || alreadyGiven(a, m)) continue;
+        if (m.covered || kind == MountKind::Ignored || alreadyGiven(a, m)) continue;
         if (std::find(floppyDevices.begin(), floppyDevices.end(), m.source) != floppyDevices.end())
             continue;
         HostDrive d;
@@ -356,7 +410,7 @@ DrivePath locatePath(const std::vector<MountEntry>& mounts, const std::vector<Ho
     const MountEntry* holder = nullptr;
     for (const MountEntry& m : mounts) {
         // The longest mount point wins; of equal ones the later mount is on top.
-        if (within(path, m.mountPoint) &&
+        if (!m.covered && within(path, m.mountPoint) &&
             (!holder || m.mountPoint.size() >= holder->mountPoint.size()))
             holder = &m;
     }

@@ -29,6 +29,9 @@ struct MountEntry {
     // path to it passes through, is served over a network, by a process (FUSE) or by the
     // automounter. Such a path is only ever looked at from a child process with a time limit.
     bool mayHang = false;
+    // A later mount on this mount point, or on a directory above it, hides this filesystem: its
+    // path reaches another one.
+    bool covered = false;
 };
 
 // Parses mountinfo text (escapes such as \040 decoded); malformed lines are skipped.
@@ -36,7 +39,9 @@ std::vector<MountEntry> parseMountInfo(std::string_view text);
 
 // Gives letters: A:/B: to `floppyDevices` (at most two), C: to the filesystem mounted at "/",
 // then D: onwards to the other filesystems a user would recognise, in mount order, one letter a
-// filesystem, then to `opticalDevices` that have no medium mounted. At most 26 letters.
+// filesystem, then to `opticalDevices` that have no medium mounted. At most 26 letters. Only
+// filesystems their paths reach count: a covered one has no letter (as df does not show it), so
+// no mount point has two.
 std::vector<HostDrive> assignDrives(const std::vector<MountEntry>& mounts,
                                     const std::vector<std::string>& floppyDevices,
                                     const std::vector<std::string>& opticalDevices);
