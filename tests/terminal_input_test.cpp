@@ -128,6 +128,45 @@ TEST(TerminalInput, AnswersToTheQueries) {
     EXPECT_FALSE(e[6].flag);
 }
 
+// A reply that does not parse is dropped whole, with whatever follows it up to the next Esc or the
+// quiet time: its bytes never become keys (";" would end the run, letters change the drive).
+TEST(TerminalInput, AGarbledReplyIsDroppedWhole) {
+    struct Case {
+        std::string bytes;
+        std::vector<uint16_t> keys;    // before the quiet time
+        std::vector<Kind> others = {}; // answers and mouse reports
+    } cases[] = {
+        {"\x1b[4;abc;deft", {}},
+        {"\x1b[4;768\r;1024t;", {}},                   // broken off by a control byte
+        {"\x1b[" + std::string(100, '1') + ";9t", {}}, // longer than any of ours
+        {"\x1b[?1;2$zq;\x1b[6;16;8t", {}, {Kind::CellPixels}},
+        {"\x1b[4;abc\x1b[M !!", {}, {Kind::Mouse}},
+        {"\x1b[4;x\x1b[Ad", {0x4800, 0x2064}}, // the Esc that ends it is read anew
+        // What a key sends stays a key, known or not, and so does what follows it.
+        {"\x1b[1;5Ad", {0x8D00, 0x2064}},
+        {"\x1b[25~d", {0x2064}}, // F13: no BIOS key, but a key's sequence
+        {"\x1b[Zd", {0x0F00, 0x2064}},
+    };
+    for (const Case& c : cases) {
+        TerminalInputDecoder decoder;
+        std::vector<TerminalEvent> out;
+        decoder.feed(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), out);
+        std::vector<uint16_t> typed;
+        std::vector<Kind> others;
+        for (const TerminalEvent& e : out)
+            (e.kind == Kind::Key ? typed.push_back(e.key) : others.push_back(e.kind));
+        EXPECT_EQ(typed, c.keys) << c.bytes.substr(0, 40);
+        EXPECT_EQ(others, c.others) << c.bytes.substr(0, 40);
+        // After the quiet time a key is a key again.
+        out.clear();
+        decoder.flush(out);
+        EXPECT_TRUE(out.empty()) << c.bytes.substr(0, 40);
+        decoder.feed(reinterpret_cast<const uint8_t*>("c"), 1, out);
+        ASSERT_EQ(out.size(), 1u) << c.bytes.substr(0, 40);
+        EXPECT_EQ(out[0].key, 0x2E63);
+    }
+}
+
 // Arbitrary bytes in arbitrary pieces: the decoder ends every feed, keeps a bounded remainder
 // and loses no key typed after the noise.
 TEST(TerminalInput, AnyBytesEndAndStayBounded) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -39,6 +40,10 @@ constexpr int kLargestScale = 8;
 // A size in pixels is held to what the kernel's window size can carry; the answers to our
 // queries may say anything.
 constexpr int kLargestPixels = 65535;
+// A character cell outside these sizes (in pixels) is no font a person reads: its size counts as
+// unknown, so that an absurd answer cannot make every changed band a whole frame.
+constexpr int kCellWidths[2] = {4, 64};
+constexpr int kCellHeights[2] = {6, 128};
 
 // The alternate screen, the cursor hidden, mouse reports of presses and releases with SGR
 // coordinates, in pixels where the terminal offers that.
@@ -88,9 +93,16 @@ Geometry readGeometry(int fd, const Geometry& answered) {
             g.cellHeight = ws.ws_ypixel / ws.ws_row;
         }
     }
+    auto unknownIfAbsurd = [](Geometry& g) {
+        if (g.cellWidth < kCellWidths[0] || g.cellWidth > kCellWidths[1] ||
+            g.cellHeight < kCellHeights[0] || g.cellHeight > kCellHeights[1])
+            g.cellWidth = g.cellHeight = 0;
+    };
+    unknownIfAbsurd(g);
     if (g.cellHeight == 0 && g.areaHeight > 0 && g.rows > 0) {
         g.cellWidth = g.areaWidth / std::max(1, g.columns);
         g.cellHeight = g.areaHeight / g.rows;
+        unknownIfAbsurd(g);
     }
     if (g.areaWidth == 0 && g.cellWidth > 0) {
         g.areaWidth = held(
@@ -331,6 +343,10 @@ class TerminalDisplay : public Display {
                     closed_ = true; // the terminal went away (hang-up)
                     break;
                 }
+                // What waited from before a quiet time (a lone Esc, the end of a garbled reply)
+                // is settled before the new bytes are read.
+                if (decoder_.pending() && nowMs() - lastByteMs_ >= kEscapeMs)
+                    decoder_.flush(events);
                 lastByteMs_ = nowMs();
                 decoder_.feed(buffer, static_cast<size_t>(n), events);
             }
@@ -370,7 +386,7 @@ class TerminalDisplay : public Display {
             }
             queue_.pop_front();
         }
-        if (closed_) input.closed();
+        if (closed_) input.ended("", 128 + SIGHUP); // a hang-up ends the run as SIGHUP does
     }
 
     void pointerAt(const TerminalEvent& e) {

@@ -163,15 +163,29 @@ void keyEventOf(const Csi& c, std::vector<TerminalEvent>& out) {
         if (t.first == number) return namedKey(out, t.second, modifier);
 }
 
-void csiEvent(const Csi& c, std::vector<TerminalEvent>& out) {
-    if (c.prefix == '<' && (c.final == 'M' || c.final == 'm') && c.params.size() >= 3)
-        return sgrMouseEvent(c, out);
-    if (answerEvent(c, out)) return;
-    if (c.prefix == 0 && c.intermediate == 0) keyEventOf(c, out);
+// The finals of the sequences a key sends (keyEventOf).
+bool keyFinal(char final) {
+    for (char k : {'A', 'B', 'C', 'D', 'H', 'F', 'P', 'Q', 'R', 'S', 'Z', '~'})
+        if (final == k) return true;
+    return false;
+}
+
+// False when `c` is neither a key, a mouse report nor an answer: a reply that came garbled (its
+// final byte is where it broke, not where it ends).
+bool csiEvent(const Csi& c, std::vector<TerminalEvent>& out) {
+    if (c.prefix == '<' && (c.final == 'M' || c.final == 'm') && c.params.size() >= 3) {
+        sgrMouseEvent(c, out);
+        return true;
+    }
+    if (answerEvent(c, out)) return true;
+    if (c.prefix != 0 || c.intermediate != 0 || !keyFinal(c.final)) return false;
+    keyEventOf(c, out);
+    return true;
 }
 
 // The parsers below read one item from s[i] on; each returns the bytes it takes, or 0 when the
-// item is not complete yet.
+// item is not complete yet. `garbled` is set when a control sequence did not parse: the bytes
+// after it are the rest of a broken reply, not keys.
 
 // ESC [ M and three bytes: a mouse report without SGR coordinates.
 size_t parseLegacyMouse(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
@@ -192,7 +206,7 @@ size_t parseLegacyMouse(const std::string& s, size_t i, std::vector<TerminalEven
 }
 
 // ESC [ (prefix) parameters (intermediate) final: a control sequence.
-size_t parseCsi(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
+size_t parseCsi(const std::string& s, size_t i, std::vector<TerminalEvent>& out, bool& garbled) {
     const size_t n = s.size();
     auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
     if (i + 2 < n && at(i + 2) == 'M') return parseLegacyMouse(s, i, out);
@@ -212,7 +226,10 @@ size_t parseCsi(const std::string& s, size_t i, std::vector<TerminalEvent>& out)
     }
     int value = -1;
     for (; k < n; ++k) {
-        if (k - i > kLongestSequence) return k - i; // not a sequence of ours: dropped
+        if (k - i > kLongestSequence) {
+            garbled = true; // not a sequence of ours: dropped
+            return k - i;
+        }
         uint8_t p = at(k);
         if (p >= '0' && p <= '9') {
             value = value < 0 ? 0 : value;
@@ -226,12 +243,13 @@ size_t parseCsi(const std::string& s, size_t i, std::vector<TerminalEvent>& out)
             if (c.params.size() < 16 && (value >= 0 || !c.params.empty()))
                 c.params.push_back(value);
             c.final = static_cast<char>(p);
-            csiEvent(c, out);
+            garbled = !csiEvent(c, out);
             return k + 1 - i;
         } else if (p >= 0x3C && p <= 0x3F) {
             // a private marker in the middle: not ours, but still part of the sequence
         } else {
-            return k - i; // a control byte breaks the sequence off; it is read anew
+            garbled = true; // a control byte breaks the sequence off
+            return k - i;
         }
     }
     return 0;
@@ -298,7 +316,7 @@ size_t parseString(const std::string& s, size_t i, std::vector<TerminalEvent>& o
 }
 
 // One item at s[i]: a typed byte, or a sequence that begins with Esc.
-size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out) {
+size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out, bool& garbled) {
     uint8_t b = static_cast<uint8_t>(s[i]);
     if (b != kEsc) {
         if (std::optional<uint16_t> key = plainByte(b)) keyEvent(out, *key);
@@ -306,7 +324,7 @@ size_t parseOne(const std::string& s, size_t i, std::vector<TerminalEvent>& out)
     }
     if (i + 1 >= s.size()) return 0;
     uint8_t second = static_cast<uint8_t>(s[i + 1]);
-    if (second == '[') return parseCsi(s, i, out);
+    if (second == '[') return parseCsi(s, i, out, garbled);
     if (second == 'O') return parseSs3(s, i, out);
     if (second == '_' || second == 'P' || second == ']') return parseString(s, i, out);
     if (second == kEsc) {
@@ -326,7 +344,14 @@ void TerminalInputDecoder::feed(const uint8_t* data, size_t size, std::vector<Te
     pending_.append(reinterpret_cast<const char*>(data), size);
     size_t i = 0;
     while (i < pending_.size()) {
-        size_t used = parseOne(pending_, i, out);
+        // The rest of a garbled reply goes up to the next Esc, which starts a sequence anew, or
+        // to the quiet time (flush).
+        if (garbled_ && pending_[i] != static_cast<char>(kEsc)) {
+            ++i;
+            continue;
+        }
+        garbled_ = false;
+        size_t used = parseOne(pending_, i, out, garbled_);
         if (used == 0) break;
         i += used;
     }
@@ -334,6 +359,7 @@ void TerminalInputDecoder::feed(const uint8_t* data, size_t size, std::vector<Te
 }
 
 void TerminalInputDecoder::flush(std::vector<TerminalEvent>& out) {
+    garbled_ = false;
     if (pending_ == "\x1b") {
         keyEvent(out, keyCodes(Esc).plain);
     } else if (pending_.size() == 2 && pending_[0] == '\x1b') {

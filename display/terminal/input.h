@@ -33,18 +33,21 @@ struct TerminalEvent {
 // pieces: an unfinished sequence waits for the next feed. A lone Esc cannot be told from the start
 // of a sequence by its bytes, so it waits too; the caller flushes it after a short quiet time.
 // Any byte sequence is accepted: what is not understood is dropped, and nothing grows without
-// bound.
+// bound. A control sequence that does not parse (broken off, too long, or ending where no key's
+// sequence nor answer ends) is a garbled reply: it is dropped whole, with every byte after it up
+// to the next Esc or the quiet time, so that only what a key sends becomes a key.
 class TerminalInputDecoder {
   public:
     void feed(const uint8_t* data, size_t size, std::vector<TerminalEvent>& out);
     // True while bytes wait for the rest of a sequence.
-    bool pending() const { return !pending_.empty(); }
+    bool pending() const { return !pending_.empty() || garbled_; }
     // Takes what waits as typed: a lone Esc is the Esc key, Esc with one byte is Alt with it;
     // an unfinished longer sequence is dropped.
     void flush(std::vector<TerminalEvent>& out);
 
   private:
     std::string pending_;
+    bool garbled_ = false; // the bytes that come are the rest of a garbled reply
 };
 
 } // namespace orb

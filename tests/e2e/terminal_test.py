@@ -4,6 +4,7 @@ without graphics or without a terminal, and the terminal's modes after signals.
 Usage: terminal_test.py ORB_BINARY SOURCE_DIR"""
 
 import os
+import random
 import re
 import signal
 import subprocess
@@ -278,6 +279,76 @@ else:
     if status != 0 or not last.endswith(" exit 0"):
         fail("keys: status %d, trace ends %r" % (status, last))
     screen_left(term, "keys")
+term.close()
+
+# --- Replies that do not parse are dropped whole: none of their bytes becomes a key ------------
+class GarbledTerminal(FakeTerminal):
+    """Answers the text-area query with `reply` instead of its size."""
+    reply = b""
+
+    def _answer(self, data):
+        FakeTerminal._answer(self, self.reply if data.startswith(b"\x1b[4;") else data)
+
+
+noise = bytes(b for b in random.Random(34).randbytes(400) if b != 0x1B)[:100]
+for name, reply in [("a size answer with letters", b"\x1b[4;abc;deft;"),
+                    ("a size answer broken off", b"\x1b[4;768\r;1024t;"),
+                    ("100 random bytes", b"\x1b[4;x" + noise)]:
+    case = "garbled reply: %s" % name
+    trace = os.path.join(work, "garbled.trace")
+    GarbledTerminal.reply = reply
+    start = time.monotonic()
+    term = GarbledTerminal([orb, "--terminal", "--trace", trace, "--quit-after", "3000", "C"],
+                           winsize_pixels=False, env=env, paint=False)
+    status = term.finish(60)
+    last = (trace_lines(trace) or [""])[-1]
+    if status != 0 or last != "3000 exit 0":
+        fail("%s: status %d, the trace ends %r (%s)" % (case, status, last, term.stderr_text()[:300]))
+    if count(trace, r" bioskey 0 "):
+        fail("%s: keys were read: %s" % (case, [line for line in trace_lines(trace)
+                                                 if " bioskey 0 " in line][:5]))
+    if time.monotonic() - start < 2.5:
+        fail("%s: a 3-second run ended after %.2f s" % (case, time.monotonic() - start))
+    term.close()
+
+# --- A cell of absurd size counts as unknown: a changed band is not a whole frame -------------
+# (kind, the text area it answers, the most bytes in 8 s: about what a sane cell costs, 20-30 kB
+# with a text area, and a picture of scale 1 sent from its top without one; a cell taken as it
+# came cost 150 kB and 1 MB)
+for kind, area, most in [("kitty", None, 80000), ("kitty", (0, 0), 400000),
+                         ("sixel", None, 60000), ("sixel", (0, 0), 400000)]:
+    case = "%s with cells of a million pixels, text area %s" % (kind, area or "answered")
+    term = FakeTerminal([orb, "--terminal", "--quit-after", "12000", "C"], kind=kind,
+                        winsize_pixels=False, cell_answer=(1000000, 1000000), area_answer=area,
+                        env=env, paint=False)
+    if not term.wait(lambda: term.images >= 1, 60):
+        fail("%s: no picture (%s)" % (case, term.stderr_text()[:300]))
+    term.pump(1)  # the first frames are in
+    before = term.bytes_out
+    term.pump(8)  # the idle dashboard: its time line once a second
+    sent = term.bytes_out - before
+    status = term.finish(60)
+    if status != 0:
+        fail("%s: status %d (%s)" % (case, status, term.stderr_text()[:300]))
+    print("%s: %d bytes in 8 s of the idle dashboard" % (case, sent))
+    if sent > most:
+        fail("%s: %d bytes in 8 s of the idle dashboard" % (case, sent))
+    term.close()
+
+# --- A hang-up ends the run as SIGHUP does ------------------------------------------------------
+trace = os.path.join(work, "hangup.trace")
+term = FakeTerminal([orb, "--terminal", "--trace", trace, "--quit-after", "120000", "C"], env=env)
+if not term.wait(lambda: term.images >= 1, 60):
+    fail("hang-up: no picture (%s)" % term.stderr_text()[:300])
+os.close(term.master)
+try:
+    status = term.process.wait(30)
+except subprocess.TimeoutExpired:
+    fail("hang-up: still running 30 s after the terminal closed")
+    status = None
+last = (trace_lines(trace) or [""])[-1]
+if status != 129 or not last.endswith(" exit 129"):
+    fail("hang-up: status %s, the trace ends %r" % (status, last))
 term.close()
 
 # --- Signals: the terminal is put back however orb is stopped --------------------------------
