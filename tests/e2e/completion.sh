@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.bash"
 bash_completion=/usr/share/bash-completion/bash_completion
 if [ ! -r "$bash_completion" ]; then
     echo "SKIP: bash-completion is not installed (scripts/test installs it)"
-    exit 0
+    exit 77
 fi
 orb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source_dir=$(cd "$2" && pwd)

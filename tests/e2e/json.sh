@@ -78,7 +78,7 @@ if unshare -rm true 2>/dev/null; then
             fail "meminfo '$text': $got ($(head -c 200 "$work/err")), wanted $percent|$total|true"
     done
 else
-    echo "SKIP: meminfo figures: no private mount namespace (unshare -rm)"
+    skip "meminfo figures: no private mount namespace (unshare -rm)"
 fi
 
 finish "all json checks passed"

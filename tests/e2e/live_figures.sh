@@ -13,20 +13,19 @@ cd "$work" || exit 1
 
 skip_without mkfs.ext2 unshare convert compare
 if [ "$(id -u)" != 0 ] || ! unshare -m true 2>/dev/null; then
-    echo "SKIP: a loop mount needs root and a private mount namespace (unshare -m)"
-    exit 0
+    skip_test "a loop mount needs root and a private mount namespace (unshare -m)"
 fi
 truncate -s 24M disk.img
-mkfs.ext2 -q -F disk.img || { echo "SKIP: mkfs.ext2 failed"; exit 0; }
+mkfs.ext2 -q -F disk.img >mkfs.log 2>&1 || { fail "mkfs.ext2: $(head -c 300 mkfs.log)"; finish ""; }
 mkdir disk
 
 # Inside the namespace: mount, find the letter, show it, fill it during the run, then note df and
 # draw the filled drive afresh. The mount goes with the namespace.
 unshare -m bash -s "$orb" "$work" <<'INNER' >inner.log 2>&1
 orb=$1; work=$2; cd "$work" || exit 9
-mount -o loop disk.img disk 2>mount.err || { echo "SKIP: no loop mount here: $(head -c 200 mount.err)"; exit 0; }
+mount -o loop disk.img disk 2>mount.err || { echo "SKIP: no loop mount here: $(head -c 200 mount.err)"; exit 77; }
 letter=$("$orb" --drives | awk -v m="$work/disk" '$2 == m { print substr($1, 1, 1) }')
-[ -n "$letter" ] || { echo "FAIL: the image has no drive letter"; exit 0; }
+[ -n "$letter" ] || { echo "FAIL: the image has no drive letter"; exit 1; }
 echo "letter=$letter"
 "$orb" --headless --quit-after 200 --snapshot before.png "$letter" >/dev/null 2>&1
 "$orb" --headless --quit-after 12000 --trace run.trace --snapshot last.png "$letter" >run.out 2>run.err &
@@ -47,8 +46,7 @@ umount disk
 wait $pid
 echo "gone_status=$?"
 INNER
-
-inner_outcome inner.log || exit 0
+inner_outcome inner.log $? || finish ""
 value() { sed -n "s/^$1=//p" inner.log; }
 grep -qx 'status=0' inner.log || fail "the run: $(cat inner.log) $(head -c 300 run.err 2>/dev/null)"
 avail_before=$(value avail_before)

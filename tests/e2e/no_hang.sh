@@ -23,10 +23,10 @@ stopped_fuse() {
 orb=$1; work=$2; cd "$work" || exit 9
 ./dead_fuse "$work/dead" /dev/deadfs fuse.deadfs & server=$!
 for _ in $(seq 50); do grep -q " $work/dead " /proc/self/mountinfo && break; sleep 0.1; done
-grep -q " $work/dead " /proc/self/mountinfo || { echo "SKIP: the FUSE mount failed"; kill $server; exit 0; }
-mount --bind "$work/dead/sub" "$work/bound" || { echo "SKIP: the bind mount failed"; kill $server; exit 0; }
+grep -q " $work/dead " /proc/self/mountinfo || { echo "SKIP: the FUSE mount failed"; kill $server; exit 77; }
+mount --bind "$work/dead/sub" "$work/bound" || { echo "SKIP: the bind mount failed"; kill $server; exit 77; }
 letter=$(timeout -s KILL 10 "$orb" --drives | awk -v m="$work/dead" '$2 == m { print substr($1, 1, 1) }')
-[ -n "$letter" ] || { echo "FAIL: the FUSE drive has no letter"; kill -9 $server; exit 0; }
+[ -n "$letter" ] || { echo "FAIL: the FUSE drive has no letter"; kill -9 $server; exit 1; }
 # A folder of it named in place of a drive letter shows its drive while the server answers
 # lookups (its free space never comes: the drive is refused, the first query is what counts).
 timeout -s KILL 10 "$orb" --headless --quit-after 100 --trace path_alive.trace "$work/dead/sub"
@@ -49,7 +49,7 @@ echo "path_dead first=$(awk '$2 == "getdfree" { print $3; exit }' path.trace)"
 kill -9 $server
 wait
 INNER
-    inner_outcome fuse.log "stopped FUSE server" || return
+    inner_outcome fuse.log $? "stopped FUSE server" || return
     for name in drives json dashboard path; do
         grep -Eqx "$name status=0 ms=[0-9]+" fuse.log ||
             fail "stopped FUSE server: $name: $(grep "^$name " fuse.log || cat fuse.log)"

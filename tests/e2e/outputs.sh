@@ -240,10 +240,10 @@ if command -v Xvfb >/dev/null; then
         unset DISPLAY
     else
         helpers+=("$xvfb_pid")
-        echo "SKIP: window signals: the virtual X server did not start"
+        fail "window signals: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
     fi
 else
-    echo "SKIP: window signals: Xvfb is not installed"
+    skip "window signals: Xvfb is not installed (scripts/test installs it)"
 fi
 
 # A dead drive: a FUSE filesystem whose statfs never answers, in a private mount namespace. The
@@ -256,9 +256,9 @@ dead_drive() {
 orb=$1; work=$2; cd "$work" || exit 9
 ./dead_fuse "$work/dead" & server=$!
 for _ in $(seq 50); do grep -q " $work/dead " /proc/self/mountinfo && break; sleep 0.1; done
-grep -q " $work/dead " /proc/self/mountinfo || { echo "SKIP: the FUSE mount failed"; kill $server; exit 0; }
+grep -q " $work/dead " /proc/self/mountinfo || { echo "SKIP: the FUSE mount failed"; kill $server; exit 77; }
 letter=$("$orb" --drives | awk -v m="$work/dead" '$2 == m { print substr($1, 1, 1) }')
-[ -n "$letter" ] || { echo "FAIL: the dead drive has no letter"; kill -9 $server; exit 0; }
+[ -n "$letter" ] || { echo "FAIL: the dead drive has no letter"; kill -9 $server; exit 1; }
 "$orb" --headless --quit-after 1500 --trace dead.trace "$letter" >/dev/null 2>dead.err &
 pid=$!
 started=$(date +%s%N)
@@ -274,7 +274,7 @@ grep -c "getdfree $(( $(printf '%d' "'$letter") - 64 )) .* 65535$" dead.trace | 
 kill -9 $server 2>/dev/null
 wait
 INNER
-    inner_outcome dead.log "dead drive" || return
+    inner_outcome dead.log $? "dead drive" || return
     grep -qx 'gone=yes after [0-9]* ms' dead.log || fail "dead drive: $(cat dead.log)"
     grep -qx 'status=0' dead.log || fail "dead drive: $(cat dead.log)"
     grep -Eqx '[0-9]+ exit 0' dead.log || fail "dead drive: the trace does not end with exit 0"

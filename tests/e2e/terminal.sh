@@ -5,6 +5,6 @@
 set -u
 if ! command -v python3 >/dev/null; then
     echo "SKIP: python3 is not installed (scripts/test installs it)"
-    exit 0
+    exit 77
 fi
 exec python3 "$(dirname "$0")/terminal_test.py" "$1" "$2"

@@ -20,8 +20,8 @@ cleanup() {
 trap cleanup EXIT
 
 if ! start_xvfb "$work" 800x640x24; then
-    echo "SKIP: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
-    exit 0
+    fail "the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
+    finish ""
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 

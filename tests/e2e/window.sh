@@ -47,8 +47,8 @@ fi
 echo "second drive: ${second:-none}"
 
 if ! start_xvfb "$work"; then
-    echo "SKIP: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
-    exit 0
+    fail "the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
+    finish ""
 fi
 
 # In a sanitizer build, leak checking is off for these runs: with a window on an X server, SDL's

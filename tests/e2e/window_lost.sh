@@ -49,8 +49,8 @@ expect_end() {
 }
 
 if ! start_xvfb "$work"; then
-    echo "SKIP: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
-    exit 0
+    fail "the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
+    finish ""
 fi
 
 if start_orb "windowclose"; then
@@ -136,7 +136,7 @@ if cc -o "$work/wm_close" "$src/tests/e2e/wm_close.c" -lX11 2>"$work/cc.err"; th
         expect_end "close request" 0 ""
     fi
 else
-    echo "SKIP: close request: cannot build the helper: $(head -c 200 "$work/cc.err")"
+    fail "close request: cannot build the helper: $(head -c 200 "$work/cc.err")"
 fi
 
 finish "window_lost: all checks passed"
