@@ -1,16 +1,14 @@
-# What ORB installs besides the binary, the window module, the manual page and the icon (the
-# documents, the shell completion, the software-centre metadata), and its Debian package.
+# What ORB installs besides the binary, the window module and the icon (the manual page, the
+# documents, the desktop entry, the shell completion, the software-centre metadata), and its
+# Debian package.
 # Included from the top CMakeLists.txt; `scripts/package` makes the package.
 
-# Who makes ORB, and what the software centre and the package call it.
-set(ORB_MAINTAINER "Seed fdc130f5 maintainers <maintainers@users.noreply.c-seed-fdc130f5.example>")
-set(ORB_APPSTREAM_ID example.c_seed_fdc130f5.orb) # reverse DNS of the maintainers' domain
+# Who makes ORB, and what the software centre and the package call it. The contact is the
+# project's own address, no person's.
+set(ORB_MAINTAINER "ORB developers <orb-dashboard@users.noreply.github.com>")
+set(ORB_APPSTREAM_ID io.github.orb_dashboard.orb) # the project's home, reversed
 set(ORB_RELEASE_DATE 2026-12-17) # of PROJECT_VERSION
-# The software centre wants its screenshot from the web; ORB has no web site of its own yet.
-set(ORB_SCREENSHOT_URL https://c-seed-fdc130f5.example/orb/screenshot.png
-    CACHE STRING "Where the software centre finds ORB's screenshot")
-# No licence has been granted for ORB's own code yet: all rights stay with its authors.
-set(ORB_LICENSE LicenseRef-proprietary)
+set(ORB_LICENSE MIT) # SPDX; the LICENSE file
 
 set(ORB_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(ORB_GENERATED ${CMAKE_BINARY_DIR}/generated)
@@ -35,13 +33,23 @@ endforeach()
 add_custom_target(orb_compressed_docs ALL DEPENDS ${ORB_COMPRESSED})
 
 install(FILES ${ORB_GENERATED}/orb.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/json.md
-              ${CMAKE_SOURCE_DIR}/docs/json.schema.json ${CMAKE_SOURCE_DIR}/docs/machine.md
+# The documents lie side by side in share/doc/orb, so the README is installed with its links to
+# docs/NAME written as NAME.
+file(READ ${CMAKE_SOURCE_DIR}/README.md ORB_README)
+string(REPLACE "](docs/" "](" ORB_README "${ORB_README}")
+file(WRITE ${ORB_GENERATED}/README.md "${ORB_README}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+install(FILES ${ORB_GENERATED}/README.md ${CMAKE_SOURCE_DIR}/docs/behaviour.md
+              ${CMAKE_SOURCE_DIR}/docs/json.md ${CMAKE_SOURCE_DIR}/docs/json.schema.json
+              ${CMAKE_SOURCE_DIR}/docs/machine.md ${CMAKE_SOURCE_DIR}/docs/screenshot.png
               ${CMAKE_SOURCE_DIR}/graphics/fonts/HERSHEY-NOTICE ${ORB_GENERATED}/copyright
         DESTINATION ${ORB_DOC_DIR})
 install(FILES ${ORB_GENERATED}/changelog.gz DESTINATION ${ORB_DOC_DIR})
 install(FILES ${ORB_GENERATED}/${ORB_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The desktop entry is named by the same id, as the metadata launches it.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/orb.desktop RENAME ${ORB_APPSTREAM_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ORB_PACKAGING_DIR}/orb.bash-completion RENAME orb
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # zsh finds packaged completions in vendor-completions, and those of /usr/local and other

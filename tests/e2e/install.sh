@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the binary, the man page, the desktop entry, the
-# icon, the documents, the software-centre metadata and the shell completion, each checked by
-# the tool that reads it.
+# icons, the documents and their links, the software-centre metadata and the shell completion,
+# each checked by the tool that reads it.
 # Usage: install.sh ORB_BINARY SOURCE_DIR
 set -u
 source "$(dirname "$0")/common.bash"
+skip_without groff desktop-file-validate appstreamcli python3 rsvg-convert compare
 build=$(cd "$(dirname "$1")" && pwd)
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -14,8 +15,8 @@ rm -f "$prefix.log"
 
 bin=$prefix/bin/orb
 man=$prefix/share/man/man1/orb.1.gz
-desktop=$prefix/share/applications/orb.desktop
-icon=$prefix/share/icons/hicolor/48x48/apps/orb.png
+desktop=$prefix/share/applications/io.github.orb_dashboard.orb.desktop
+icons=$prefix/share/icons/hicolor
 
 [ -x "$bin" ] || fail "no executable $bin"
 [ "$("$bin" --version 2>&1)" = "$("$1" --version)" ] || fail "installed binary: $("$bin" --version 2>&1)"
@@ -37,28 +38,55 @@ out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $ou
 [ -z "$out" ] || fail "desktop-file-validate says: $out"
 grep -qx 'Icon=orb' "$desktop" || fail "desktop entry names no icon orb"
 
-[ "$(head -c 8 "$icon" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
-    fail "no PNG icon $icon"
-# 48 x 48, as the folder says: width and height are the first fields of the IHDR chunk.
-[ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" = "0 0 0 48 0 0 0 48" ] ||
-    fail "icon is not 48x48"
-
-# Transparent around the pie, opaque inside it (the black of its hatch included).
-alpha=$(python3 - "$icon" "$2/tests/e2e" <<'PY'
+# The icon at every size its folder names: width and height are the first fields of the IHDR
+# chunk. Transparent around the pie, opaque inside it (the black of its hatch included), at the
+# same places of each size: the corners, the middle of the left edge, the centre, the hatch.
+for size in 48 128 256; do
+    icon=$icons/${size}x$size/apps/orb.png
+    is_png "$icon" || { fail "no PNG icon $icon"; continue; }
+    [ "$(od -An -tu4 --endian=big -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" = "$size $size" ] ||
+        fail "icon $icon is not ${size}x$size"
+    alpha=$(python3 - "$icon" "$2/tests/e2e" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])
 from fake_terminal import read_png
 rows = read_png(sys.argv[1])
-print(" ".join(str(rows[y][x][3]) if len(rows[y][x]) == 4 else "opaque"
-               for x, y in [(0, 0), (47, 47), (0, 24), (24, 24), (30, 14)]))
+at = lambda x, y: rows[y * len(rows) // 48][x * len(rows) // 48]
+print(" ".join(str(at(x, y)[3]) for x, y in [(0, 0), (47, 47), (0, 24), (24, 24), (30, 14)]))
 PY
 )
-[ "$alpha" = "0 0 0 255 255" ] || fail "icon alpha at the corners, the edge, the centre, the hatch: $alpha"
+    [ "$alpha" = "0 0 0 255 255" ] ||
+        fail "icon $size: alpha at the corners, the edge, the centre, the hatch: $alpha"
+done
+# The scalable icon, drawn by the library the desktops draw icons with, is the picture of the
+# 256-pixel PNG: the same shapes, colours and transparency, up to the smoothing of the edges.
+svg=$icons/scalable/apps/orb.svg
+if rsvg-convert -w 256 -h 256 -o "$prefix/svg.png" "$svg" 2>"$prefix/rsvg.err"; then
+    error=$(compare -metric RMSE "$prefix/svg.png" "$icons/256x256/apps/orb.png" null: 2>&1 |
+        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    awk -v e="${error:-1}" 'BEGIN { exit !(e < 0.02) }' ||
+        fail "the SVG icon drawn differs from the 256-pixel one (RMSE ${error:-?})"
+    rm -f "$prefix/svg.png"
+else
+    fail "the SVG icon $svg cannot be drawn: $(head -c 300 "$prefix/rsvg.err")"
+fi
 
 doc=$prefix/share/doc/orb
-for file in README.md json.md json.schema.json machine.md HERSHEY-NOTICE copyright changelog.gz; do
+for file in README.md behaviour.md json.md json.schema.json machine.md screenshot.png \
+    HERSHEY-NOTICE copyright changelog.gz; do
     [ -s "$doc/$file" ] || fail "no $doc/$file"
 done
+# Every link of the installed documents to a file of their own leads to an installed file.
+links=0
+for md in "$doc"/*.md; do
+    while IFS= read -r target; do
+        links=$((links + 1))
+        [ -e "$doc/${target%%#*}" ] || fail "${md##*/} links $target, which is not installed"
+    done < <(grep -o '](\([^)]*\))' "$md" | sed 's/^](//; s/)$//' | grep -Ev '^([a-z]+:|#)')
+done
+[ "$links" -ge 4 ] || fail "the installed documents link only $links files"
+grep -q 'MIT' "$doc/copyright" && grep -q '^License: Expat' "$doc/copyright" ||
+    fail "the copyright file does not give the MIT licence"
 grep -q 'share/doc/orb/json\.md' <<<"$page" || fail "the man page does not say where json.md is"
 zcat "$doc/changelog.gz" | head -1 | grep -qF "orb ($("$1" --version | cut -d' ' -f2))" ||
     fail "the change log does not begin with this version"
@@ -66,14 +94,18 @@ zcat "$doc/changelog.gz" | head -1 | grep -qF "orb ($("$1" --version | cut -d' '
 metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml 2>/dev/null)
 if [ ! -s "$metainfo" ]; then
     fail "no metainfo under $prefix/share/metainfo"
-elif command -v appstreamcli >/dev/null; then
-    out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+else
+    # With and without the network: nothing in it is fetched, and nothing is even a warning.
+    for net in --no-net ""; do
+        out=$(appstreamcli validate $net "$metainfo" 2>&1) || fail "appstreamcli validate $net: $out"
+        ! grep -Eq '^[EW]: ' <<<"$out" || fail "appstreamcli validate $net: $out"
+    done
+    grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "metainfo: not MIT"
+    [ "${metainfo##*/}" = io.github.orb_dashboard.orb.metainfo.xml ] || fail "metainfo: ${metainfo##*/}"
     launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
     [ -s "$prefix/share/applications/$launchable" ] || fail "metainfo launches '$launchable'"
     grep -qF "<release version=\"$("$1" --version | cut -d' ' -f2)\"" "$metainfo" ||
         fail "metainfo names no release of this version"
-else
-    fail "appstreamcli is not installed (scripts/test installs it)"
 fi
 
 # The completion lies where each shell looks for it under a prefix other than /usr.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: lintian's verdict and the package's fields; then
+# The Debian package as a user meets it: lintian's verdict, the package's fields, its licence,
+# software-centre metadata and desktop entry; then
 # `apt-get install` of the .deb, the installed orb's version, JSON, snapshot, window and terminal
 # picture; the same without the recommended window libraries; and `apt-get remove`, which must
 # leave no file of ORB's behind.
@@ -10,13 +11,12 @@ source "$(dirname "$0")/common.bash"
 source_dir=$(cd "$2" && pwd)
 deb=${ORB_DEB:-}
 if [ -z "$deb" ] || [ ! -f "$deb" ]; then
-    echo "SKIP: no package in ORB_DEB (scripts/test makes one with scripts/package)"
-    exit 0
+    skip_test "no package in ORB_DEB (scripts/test makes one with scripts/package)"
 fi
-skip_without lintian apt-get dpkg-deb jq python3 unshare Xvfb xdotool import
+skip_without lintian apt-get dpkg-deb jq python3 unshare Xvfb xdotool import appstreamcli \
+    desktop-file-validate
 if [ "$(id -u)" != 0 ]; then
-    echo "SKIP: installing the package needs root"
-    exit 0
+    skip_test "installing the package needs root"
 fi
 version=$("$1" --version | cut -d' ' -f2)
 work=$(mktemp -d)
@@ -39,7 +39,20 @@ out=$(lintian --fail-on error,warning "$deb" 2>&1) ||
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package) $(field Version) $(field Section)" = "orb $version utils" ] ||
     fail "package, version, section: $(field Package) $(field Version) $(field Section)"
-[ -n "$(field Maintainer)" ] || fail "no maintainer"
+[[ "$(field Maintainer)" == "ORB developers <"*@*">" ]] || fail "maintainer: $(field Maintainer)"
+# What a distribution and a software centre read from it: the licence, the metadata (with the
+# network and without: nothing in it is fetched, nothing is even a warning), the desktop entry.
+dpkg-deb -x "$deb" "$work/unpacked"
+copyright=$work/unpacked/usr/share/doc/orb/copyright
+grep -qx 'License: Expat' "$copyright" && ! grep -q 'LicenseRef\|proprietary' "$copyright" ||
+    fail "the copyright file does not give the MIT licence"
+metainfo=$work/unpacked/usr/share/metainfo/io.github.orb_dashboard.orb.metainfo.xml
+for net in --no-net ""; do
+    out=$(appstreamcli validate $net "$metainfo" 2>&1) || fail "appstreamcli validate $net: $out"
+    ! grep -Eq '^[EW]: ' <<<"$out" || fail "appstreamcli validate $net: $out"
+done
+out=$(desktop-file-validate "$work/unpacked/usr/share/applications/io.github.orb_dashboard.orb.desktop" 2>&1)
+[ $? = 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description: $(field Description)"
 # The binary's libraries are required; the window module's (SDL, X11) only recommended.
 names() { field "$1" | sed 's/ *([^)]*)//g; s/^/, /; s/$/,/'; } # ", name, name,"
@@ -59,8 +72,7 @@ done
 exec 9>/run/lock/orb-package-test.lock
 flock 9
 if dpkg-query -W -f='${Status}' orb 2>/dev/null | grep -q 'ok installed'; then
-    echo "SKIP: the package orb is installed already; this test would replace and remove it"
-    exit 0
+    skip_test "the package orb is installed already; this test would replace and remove it"
 fi
 installed=1
 export DEBIAN_FRONTEND=noninteractive
