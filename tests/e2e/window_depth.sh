@@ -61,7 +61,7 @@ PY
 export SRC=$src
 for depth in 16 15 24 8; do
     if ! start_xvfb "$work" "1280x1024x$depth"; then
-        echo "SKIP: depth $depth: the virtual X server did not start: $(head -c 200 xvfb.log)"
+        skip "depth $depth: the virtual X server did not start: $(head -c 200 xvfb.log)"
         [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
         xvfb_pid=
         continue
