@@ -12,14 +12,13 @@ cd "$work" || exit 1
 
 skip_without mkfs.ext2 unshare jq df
 if [ "$(id -u)" != 0 ] || ! unshare -m true 2>/dev/null; then
-    echo "SKIP: loop mounts need root and a private mount namespace (unshare -m)"
-    exit 77
+    skip_test "loop mounts need root and a private mount namespace (unshare -m)"
 fi
 # Each of its own size, so that the figures tell them apart.
 for image in low:12M top:20M hidden:16M; do
     truncate -s "${image#*:}" "${image%:*}.img"
     image=${image%:*}
-    mkfs.ext2 -q -F $image.img || { echo "SKIP: mkfs.ext2 failed"; exit 77; }
+    mkfs.ext2 -q -F $image.img >mkfs.log 2>&1 || { fail "mkfs.ext2: $(head -c 300 mkfs.log)"; finish ""; }
 done
 mkdir -p d up/in
 
@@ -27,7 +26,7 @@ mkdir -p d up/in
 # (never a drive) over up; then the drive list, the JSON and df for every letter.
 unshare -m bash -s "$orb" "$work" <<'INNER' >inner.log 2>&1
 orb=$1; work=$2; cd "$work" || exit 9
-mount -o loop low.img d 2>mount.err || { echo "SKIP: no loop mount here: $(head -c 200 mount.err)"; exit 0; }
+mount -o loop low.img d 2>mount.err || { echo "SKIP: no loop mount here: $(head -c 200 mount.err)"; exit 77; }
 mount -o loop top.img d
 mount -o loop hidden.img up/in
 for image in low top hidden; do echo "$image=$(losetup -n -O NAME -j $image.img | head -1)"; done
@@ -47,8 +46,9 @@ for letter in $(tail -n +2 drives.txt | awk '$2 != "-" { print substr($1, 1, 1) 
     echo "letter $letter $point json=$json df=$before agreed=$agreed"
 done
 INNER
+inner_status=$?
 
-inner_outcome inner.log || exit 77
+inner_outcome inner.log $inner_status || finish ""
 value() { sed -n "s/^$1=//p" inner.log; }
 low=$(value low)
 top=$(value top)
