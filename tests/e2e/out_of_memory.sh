@@ -13,10 +13,13 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 # The sanitizers reserve terabytes of address space and end the process themselves when an
-# allocation fails: a limit tells nothing there.
+# allocation fails: a limit tells nothing there. The Release binary beside the package that
+# scripts/test makes (ORB_DEB) is taken in its place.
 if ldd "$orb" 2>/dev/null | grep -q 'libasan\|libubsan'; then
-    echo "SKIP: a sanitizer build cannot run under an address-space limit"
-    exit 77
+    release=${ORB_DEB:+$(dirname "$ORB_DEB")/orb}
+    [ -n "$release" ] && [ -x "$release" ] ||
+        skip_test "a sanitizer build cannot run under an address-space limit (scripts/test gives a Release build in ORB_DEB's folder)"
+    orb=$release
 fi
 cp "$src/docs/machines/486.json" m.json
 
