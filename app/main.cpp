@@ -48,6 +48,14 @@ std::unique_ptr<Display> openWindowOrWarn() {
     return display;
 }
 
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 // The display of the run: the terminal when asked for; on this host a window, else this terminal.
 // False after a one-line message when the run cannot be shown and was not asked to run headless.
 bool openDisplay(const Options& options, std::unique_ptr<Display>& display) {
@@ -55,6 +63,7 @@ bool openDisplay(const Options& options, std::unique_ptr<Display>& display) {
     if (options.terminal) {
         TerminalGraphics graphics = *options.terminal == "sixel"   ? TerminalGraphics::Sixel
                                     : *options.terminal == "kitty" ? TerminalGraphics::Kitty
+                                    : *options.terminal == "text"  ? TerminalGraphics::Text
                                                                    : TerminalGraphics::Ask;
         display = openTerminalDisplay(graphics, error);
     } else if (options.machineFile) {
@@ -70,6 +79,10 @@ bool openDisplay(const Options& options, std::unique_ptr<Display>& display) {
                          error.c_str(), kSnapshotHint);
             return false;
         }
+        // A display was named, so a window was meant: why none opened is said first.
+        if (displayNamed())
+            std::fprintf(stderr, "orb: no window (%s); showing the screen in this terminal\n",
+                         error.c_str());
         display = openTerminalDisplay(TerminalGraphics::Ask, error);
     }
     if (!display) std::fprintf(stderr, "orb: %s\n", error.c_str());

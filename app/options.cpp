@@ -22,9 +22,9 @@ bool parseMs(const std::string& text, uint64_t& ms) {
 }
 
 bool setTerminal(Options& options, const std::string& value, std::string& error) {
-    if (!value.empty() && value != "sixel" && value != "kitty") {
+    if (!value.empty() && value != "sixel" && value != "kitty" && value != "text") {
         error = "orb: invalid value '" + shortenedInput(value) +
-                "' for --terminal (sixel or kitty expected)";
+                "' for --terminal (sixel, kitty or text expected)";
         return false;
     }
     options.terminal = value;
@@ -210,8 +210,9 @@ std::string usageText() {
            "  --window           show a window for a described machine\n"
            "  --stay             keep the dashboard on the screen for good: no interlude, no\n"
            "                     savers; F1 and the keys that would start them do nothing\n"
-           "  --terminal[=sixel|kitty]  show the screen in this terminal (sixel or kitty\n"
-           "                     graphics: asked of the terminal unless given)\n"
+           "  --terminal[=sixel|kitty|text]  show the screen in this terminal: as a\n"
+           "                     picture (sixel or kitty) where the terminal answers for one,\n"
+           "                     else as characters (text; tmux, screen, the Linux console)\n"
            "  --quit-after MS    end in order after MS milliseconds\n"
            "  --drives           list the drive letters of this host and exit\n"
            "  --json [DRIVE]...  print the machine and its drives as JSON and exit\n"

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orb {
@@ -18,6 +20,17 @@ class ScreenWatcher {
     ~ScreenWatcher() = default;
 };
 
+// A text as the surface drew it, for a display that shows texts as characters. Its box on the
+// screen is columns [left, right) and rows [top, bottom); a vertical text reads upward.
+struct TextRun {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool vertical = false;
+    bool follows = false; // drawn on where the text before it stopped (outtext after outtext)
+    uint8_t colour = 15;
+    std::string text;
+    bool operator==(const TextRun&) const = default;
+};
+
 // The indexed screen: one byte per pixel holding a colour number 0-15. `generation` rises with
 // every change so that a wait can tell whether there is anything new to present.
 struct Framebuffer {
@@ -33,6 +46,10 @@ struct Framebuffer {
     int changedTop = 0, changedBottom = 480;
     int changedLeft = 0, changedRight = 640;
     ScreenWatcher* watcher = nullptr;
+    // The texts on the screen, oldest first: a text drawn where another started, or a bar over a
+    // text's whole box, takes the older one away. Kept to the newest kMostTexts.
+    std::vector<TextRun> texts;
+    static constexpr size_t kMostTexts = 256;
 
     uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     // Resizes without giving back the allocation, so reopening the screen keeps memory flat.
@@ -40,6 +57,7 @@ struct Framebuffer {
         width = w;
         height = h;
         pixels.assign(static_cast<size_t>(w) * h, 0);
+        texts.clear();
         ++generation;
         changedTop = 0;
         changedBottom = h;
@@ -58,6 +76,21 @@ struct Framebuffer {
             changedLeft = left < changedLeft ? left : changedLeft;
             changedRight = right > changedRight ? right : changedRight;
         }
+    }
+    void addText(TextRun run) {
+        std::erase_if(texts, [&](const TextRun& t) {
+            return (t.left == run.left && t.top == run.top && t.vertical == run.vertical) ||
+                   (t.left >= run.left && t.right <= run.right && t.top >= run.top &&
+                    t.bottom <= run.bottom);
+        });
+        if (texts.size() >= kMostTexts) texts.erase(texts.begin());
+        texts.push_back(std::move(run));
+    }
+    // Columns [left, right) and rows [top, bottom) were filled over.
+    void coverTexts(int left, int top, int right, int bottom) {
+        std::erase_if(texts, [&](const TextRun& t) {
+            return t.left >= left && t.right <= right && t.top >= top && t.bottom <= bottom;
+        });
     }
     void markPresented() { changedTop = changedBottom = changedLeft = changedRight = 0; }
 

@@ -142,6 +142,7 @@ class Graphics {
     int multX_ = 1, divX_ = 1, multY_ = 1, divY_ = 1;
     GlyphCache glyphs_{kKeptGlyphPixels};
     void drawTextAt(int x, int y, std::string_view text);
+    void noteText(int x, int y, std::string_view text, bool follows);
     // Drawing helpers live in the implementation files.
     friend struct Raster;
 };

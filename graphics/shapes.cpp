@@ -173,6 +173,7 @@ void Graphics::bar(int left, int top, int right, int bottom) {
     const int y1 = std::min(std::max(top, bottom), r.height - 1);
     for (int y = y0; y <= y1; ++y)
         r.fillSpan(y, left, right);
+    screen_.coverTexts(std::min(left, right), y0, std::max(left, right) + 1, y1 + 1);
 }
 
 // The front is a filled bar outlined in the drawing colour; the side and the top go back `depth`

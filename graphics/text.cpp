@@ -345,9 +345,24 @@ void Graphics::keepGlyphs(size_t mostPixels) {
     glyphs_.setLimit(mostPixels);
 }
 
+// The text's box and characters, for a display that shows texts as characters.
+void Graphics::noteText(int x, int y, std::string_view text, bool follows) {
+    const int along = textwidth(text), across = textheight(text);
+    const bool vertical = direction_ == VERT_DIR;
+    screen_.addText(TextRun{x, y, x + (vertical ? across : along), y + (vertical ? along : across),
+                            vertical, follows, static_cast<uint8_t>(colour_ & 15),
+                            std::string(text)});
+}
+
 void Graphics::outtext(std::string_view text) {
     if (tracer_.on()) tracer_.write("outtext " + quoted(text));
-    if (open_) drawTextAt(curX_, curY_, text);
+    if (open_) {
+        const std::vector<TextRun>& texts = screen_.texts;
+        const bool follows = direction_ == HORIZ_DIR && !texts.empty() &&
+                             texts.back().right == curX_ && texts.back().top == curY_;
+        drawTextAt(curX_, curY_, text);
+        noteText(curX_, curY_, text, follows);
+    }
     if (direction_ == HORIZ_DIR)
         curX_ +=
             widthOf(TextStyle{font_, direction_, charSize_, multX_, divX_, multY_, divY_}, text);
@@ -355,7 +370,10 @@ void Graphics::outtext(std::string_view text) {
 
 void Graphics::outtextxy(int x, int y, std::string_view text) {
     if (tracer_.on()) tracer_.write(callLine("outtextxy", {x, y}) + " " + quoted(text));
-    if (open_) drawTextAt(x, y, text);
+    if (open_) {
+        drawTextAt(x, y, text);
+        noteText(x, y, text, false);
+    }
 }
 
 int Graphics::textwidth(std::string_view text) const {

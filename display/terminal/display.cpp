@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "display/changed_columns.h"
@@ -20,6 +22,7 @@
 #include "display/terminal/kitty_encoder.h"
 #include "display/terminal/resize_signal.h"
 #include "display/terminal/sixel_encoder.h"
+#include "display/terminal/text_picture.h"
 #include "display/terminal/tty_guard.h"
 #include "os/clock.h"
 #include "os/write_all.h"
@@ -49,11 +52,18 @@ constexpr int kCellHeights[2] = {6, 128};
 // coordinates, in pixels where the terminal offers that.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1006h\x1b[?1016h";
 constexpr char kLeave[] = "\x1b[?1016l\x1b[?1006l\x1b[?1000l\x1b[?25h\x1b[?1049l";
+// The characters: mouse reports in cells, the colours reset on leaving.
+constexpr char kEnterText[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1006h";
+constexpr char kLeaveText[] = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h\x1b[?1049l";
+// The smallest terminal, in cells, where every text of the screen is whole.
+constexpr int kTextColumns = 80, kTextRows = 25;
+// The largest sixel image an xterm shows unless told otherwise (its maxGraphicSize).
+constexpr int kXtermLargestSixel = 1000;
 constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
-// Text area and cell size in pixels, whether pixel mouse positions were taken, then the primary
-// device attributes, which every terminal answers, last.
-constexpr char kQueries[] = "\x1b[14t\x1b[16t\x1b[?1016$p\x1b[c";
+// Text area and cell size in pixels, whether pixel mouse positions were taken, the largest sixel
+// image, then the primary device attributes, which every terminal answers, last.
+constexpr char kQueries[] = "\x1b[14t\x1b[16t\x1b[?1016$p\x1b[?2;1S\x1b[c";
 constexpr char kSizeQueries[] = "\x1b[14t\x1b[16t";
 
 // Signed, for the deadlines worked out below.
@@ -121,6 +131,19 @@ class TerminalDisplay : public Display {
         : fd_(fd), guard_(std::move(guard)), kitty_(kitty), pixelMouse_(pixelMouse),
           answered_(answered), decoder_(std::move(decoder)), queue_(early.begin(), early.end()) {}
 
+    // The screen as characters (see TextPicture).
+    void showText(Symbols symbols, bool trueColour) {
+        textPicture_ = std::make_unique<TextPicture>(symbols);
+        trueColour_ = trueColour;
+    }
+    // The largest sixel image the terminal shows (0: no limit known).
+    void limitSixel(int width, int height) {
+        largestSixelWidth_ = width;
+        largestSixelHeight_ = height;
+    }
+    // Said once on leaving, below what the program writes.
+    void noteOnLeaving(std::string note) { leavingNote_ = std::move(note); }
+
     ~TerminalDisplay() override {
         if (guard_->active()) flush();
         if (guard_->active() && kitty_ && shown_) writeText(fd_, kKittyDeleteAll);
@@ -128,11 +151,13 @@ class TerminalDisplay : public Display {
         ::close(fd_);
         // The line above the picture went with the screen: say it once more where it stays.
         if (shown_ && small_) std::fprintf(stderr, "orb: %s\n", smallNotice().c_str());
+        if (!leavingNote_.empty()) std::fprintf(stderr, "orb: %s\n", leavingNote_.c_str());
     }
 
     void present(const Framebuffer& frame, bool, int, int) override {
         // Text mode brings nothing of ours; at the end the last frame's changes are still shown.
         if (!guard_->active() || (!frame.graphics && !shown_)) return;
+        if (textPicture_) return presentText(frame);
         Geometry geometry = readGeometry(fd_, answered_);
         int scale = scaleFor(geometry);
         bool small = tooSmall(geometry);
@@ -238,6 +263,43 @@ class TerminalDisplay : public Display {
     bool isWindow() const override { return true; }
 
   private:
+    // The frame as characters on the whole terminal; after the first frame only the cells that
+    // changed are written.
+    void presentText(const Framebuffer& frame) {
+        Geometry geometry = readGeometry(fd_, answered_);
+        const int columns = geometry.columns > 0 ? geometry.columns : kTextColumns;
+        const int rows = geometry.rows > 0 ? geometry.rows : kTextRows;
+        const bool small = columns < kTextColumns || rows < kTextRows;
+        const bool whole = !shown_ || geometry != geometry_ || small != small_ ||
+                           frame.width != last_.width || frame.height != last_.height;
+        if (!whole && frame.pixels == last_.pixels && frame.texts == last_.texts) return;
+        geometry_ = geometry;
+        small_ = small;
+        // Smaller than 80 x 25: the picture as it is there, below the notice, as far as it goes.
+        gridColumns_ = std::max(columns, kTextColumns);
+        gridRows_ = small ? std::max(rows, kTextRows) : rows;
+        const std::vector<Cell>& cells = textPicture_->draw(frame, gridColumns_, gridRows_);
+        std::string out;
+        if (whole) {
+            out += "\x1b[0m\x1b[2J";
+            shownCells_.clear();
+            if (small) {
+                std::string line = smallNotice();
+                line.resize(std::min<size_t>(line.size(), static_cast<size_t>(columns - 1)));
+                out += "\x1b[1;1H" + line;
+            }
+        }
+        const CellView view{gridColumns_, columns, rows - noticeRows(), noticeRows()};
+        appendCellChanges(out, shownCells_, cells, view, trueColour_);
+        shownCells_ = cells;
+        pending_ += out;
+        last_.width = frame.width;
+        last_.height = frame.height;
+        last_.pixels = frame.pixels;
+        last_.texts = frame.texts;
+        shown_ = true;
+    }
+
     // Smaller than the picture at scale 1 (a sixel picture needs a text row below it too): the
     // picture is cut, and a line above it says so.
     bool tooSmall(const Geometry& g) const {
@@ -247,11 +309,15 @@ class TerminalDisplay : public Display {
     int neededHeight(const Geometry& g) const { return 480 + (kitty_ ? 0 : g.cellHeight); }
     int noticeRows() const { return small_ ? 1 : 0; }
 
+    // At most 40 characters, the size needed first: a narrow terminal shows that part.
     std::string smallNotice() const {
         const Geometry& g = geometry_;
-        return "this terminal is " + std::to_string(g.areaWidth) + " x " +
-               std::to_string(g.areaHeight) + " pixels; the whole screen needs 640 x " +
-               std::to_string(neededHeight(g));
+        if (textPicture_)
+            return std::to_string(kTextColumns) + "x" + std::to_string(kTextRows) +
+                   " cells needed (have " + std::to_string(g.columns) + "x" +
+                   std::to_string(g.rows) + ")";
+        return "640x" + std::to_string(neededHeight(g)) + " pixels needed (have " +
+               std::to_string(g.areaWidth) + "x" + std::to_string(g.areaHeight) + ")";
     }
 
     // The notice on the top row (cut to the row's width, so that it never wraps).
@@ -269,7 +335,8 @@ class TerminalDisplay : public Display {
             // A terminal that gives no pixel sizes with the kernel's size is asked again; its
             // answers come in with the input (deliver) and draw the picture once more.
             winsize ws{};
-            if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
+            if (!textPicture_ &&
+                (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0))
                 writeText(fd_, kSizeQueries);
             redrawNeeded_ = true;
         }
@@ -291,7 +358,13 @@ class TerminalDisplay : public Display {
         if (g.areaWidth <= 0 || g.areaHeight <= 0) return 1;
         // Sixel images scroll the screen when they reach its last row: one row stays free.
         int height = g.areaHeight - (kitty_ ? 0 : g.cellHeight);
-        return std::clamp(std::min(g.areaWidth / 640, height / 480), 1, kLargestScale);
+        int scale = std::clamp(std::min(g.areaWidth / 640, height / 480), 1, kLargestScale);
+        // A sixel image larger than the terminal takes is not shown at all: a step smaller.
+        if (!kitty_ && largestSixelWidth_ > 0)
+            while (scale > 1 &&
+                   (640 * scale > largestSixelWidth_ || 480 * scale > largestSixelHeight_))
+                --scale;
+        return scale;
     }
 
     int visibleHeight(const TerminalPicture& picture) const {
@@ -390,6 +463,17 @@ class TerminalDisplay : public Display {
     }
 
     void pointerAt(const TerminalEvent& e) {
+        if (textPicture_) {
+            // The middle of the cell, on the frame the cells show.
+            const int64_t column = e.x - 1, row = int64_t{e.y} - 1 - noticeRows();
+            pointerX_ = static_cast<int>(std::clamp<int64_t>(
+                (2 * column + 1) * last_.width / (2 * int64_t{std::max(1, gridColumns_)}), 0,
+                last_.width - 1));
+            pointerY_ = static_cast<int>(std::clamp<int64_t>(
+                (2 * row + 1) * last_.height / (2 * int64_t{std::max(1, gridRows_)}), 0,
+                last_.height - 1));
+            return;
+        }
         int64_t px = 0, py = 0;
         if (pixelMouse_) {
             px = e.x - 1;
@@ -422,7 +506,13 @@ class TerminalDisplay : public Display {
     int z_ = 0;
     int buttons_ = 0, pointerX_ = 0, pointerY_ = 0;
     int64_t lastByteMs_ = 0;
-    std::string pending_; // the pictures not written yet
+    std::string pending_;                      // the pictures not written yet
+    std::unique_ptr<TextPicture> textPicture_; // set: the screen as characters
+    bool trueColour_ = false;
+    std::vector<Cell> shownCells_;
+    int gridColumns_ = kTextColumns, gridRows_ = kTextRows;
+    int largestSixelWidth_ = 0, largestSixelHeight_ = 0;
+    std::string leavingNote_;
 };
 
 } // namespace
@@ -437,6 +527,7 @@ namespace {
 struct Answers {
     bool answered = false; // the device attributes came (always the last answer)
     bool sixel = false, kitty = false, pixelMouse = false;
+    int largestSixelWidth = 0, largestSixelHeight = 0; // 0: not answered
     Geometry sizes;
     std::vector<TerminalEvent> early; // kept for the program
 };
@@ -459,7 +550,12 @@ void take(const TerminalEvent& e, Answers& a) {
         a.sizes.cellHeight = e.y;
         break;
     case TerminalEvent::Kind::ModeReport:
-        if (e.x == 1016) a.pixelMouse = e.y == 1 || e.y == 3;
+        // Set, reset, permanently set: supported (0 unknown, 4 permanently reset: not).
+        if (e.x == 1016) a.pixelMouse = e.y >= 1 && e.y <= 3;
+        break;
+    case TerminalEvent::Kind::LargestSixel:
+        a.largestSixelWidth = e.x;
+        a.largestSixelHeight = e.y;
         break;
     default:
         a.early.push_back(e);
@@ -491,6 +587,19 @@ Answers readAnswers(int fd, TerminalInputDecoder& decoder) {
 
 } // namespace
 
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool startsWith(const std::string& text, std::string_view start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+} // namespace
+
 std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::string& error) {
     int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -502,32 +611,47 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
         ::close(fd);
         return nullptr;
     }
-    std::string queries = graphics == TerminalGraphics::Sixel ? "" : kKittyQuery;
-    queries += kQueries;
-    writeText(fd, queries);
+    const std::string term = environment("TERM");
+    // The Linux console shows no graphics: it is not asked.
+    if (graphics == TerminalGraphics::Ask && term == "linux") graphics = TerminalGraphics::Text;
+    Answers answers;
     TerminalInputDecoder decoder;
-    Answers answers = readAnswers(fd, decoder);
+    if (graphics != TerminalGraphics::Text) {
+        std::string queries = graphics == TerminalGraphics::Sixel ? "" : kKittyQuery;
+        queries += kQueries;
+        writeText(fd, queries);
+        answers = readAnswers(fd, decoder);
+    }
     bool kitty = answers.kitty;
+    bool text = graphics == TerminalGraphics::Text;
     if (graphics == TerminalGraphics::Sixel) {
         kitty = false;
     } else if (graphics == TerminalGraphics::Kitty) {
         kitty = true;
     } else if (!kitty && !answers.sixel) {
-        error = answers.answered ? "this terminal shows no graphics (it offers neither sixel nor "
-                                   "the kitty graphics protocol)"
-                                 : "this terminal did not answer (it shows no sixel or kitty "
-                                   "graphics)";
-        error +=
-            std::string("; run 'orb ") + kSnapshotHint + "' to write the screen to a PNG instead";
-        guard.reset(); // the terminal as it was
-        ::close(fd);
-        return nullptr;
+        text = true; // no pictures here (or no answer in time): characters
     }
-    guard->setLeave(kLeave);
-    writeText(fd, kEnter);
-    return std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty, answers.pixelMouse,
-                                             answers.sizes, std::move(decoder),
-                                             std::move(answers.early));
+    const bool xterm = !environment("XTERM_VERSION").empty() || startsWith(term, "xterm");
+    guard->setLeave(text ? kLeaveText : kLeave);
+    writeText(fd, text ? kEnterText : kEnter);
+    auto display = std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty,
+                                                     answers.pixelMouse && !text, answers.sizes,
+                                                     std::move(decoder), std::move(answers.early));
+    if (text) {
+        const std::string colours = environment("COLORTERM");
+        display->showText(term == "linux" ? Symbols::HalfBlocks : Symbols::Quadrants,
+                          colours == "truecolor" || colours == "24bit");
+        // A plain xterm was asked and offered no sixel: it has them under another name.
+        if (graphics == TerminalGraphics::Ask && answers.answered &&
+            !environment("XTERM_VERSION").empty())
+            display->noteOnLeaving("'xterm -ti vt340' shows the screen as a picture");
+    } else if (!kitty) {
+        if (answers.largestSixelWidth > 0)
+            display->limitSixel(answers.largestSixelWidth, answers.largestSixelHeight);
+        else if (xterm)
+            display->limitSixel(kXtermLargestSixel, kXtermLargestSixel);
+    }
+    return display;
 }
 
 } // namespace orb

@@ -108,6 +108,12 @@ bool answerEvent(const Csi& c, std::vector<TerminalEvent>& out) {
         e.kind = TerminalEvent::Kind::ModeReport;
         e.x = c.param(0, 0);
         e.y = c.param(1, 0);
+    } else if (c.prefix == '?' && c.intermediate == 0 && c.final == 'S') {
+        // The graphics attributes: item 2 (sixel size), status 0 (success), width, height.
+        if (c.param(0, 0) != 2 || c.param(1, 1) != 0 || c.params.size() < 4) return true;
+        e.kind = TerminalEvent::Kind::LargestSixel;
+        e.x = c.param(2, 0);
+        e.y = c.param(3, 0);
     } else if (c.prefix == 0 && c.intermediate == 0 && c.final == 't' && c.params.size() >= 3 &&
                (c.params[0] == 4 || c.params[0] == 6)) {
         e.kind = c.params[0] == 4 ? TerminalEvent::Kind::TextAreaPixels

@@ -21,6 +21,7 @@ struct TerminalEvent {
         TextAreaPixels, // `x` width, `y` height of the text area in pixels
         CellPixels,     // `x` width, `y` height of one character cell in pixels
         ModeReport,     // `x` the private mode, `y` its state (0 unknown, 1 set, 2 reset ...)
+        LargestSixel,   // `x` width, `y` height of the largest sixel image in pixels
     };
     Kind kind = Kind::Key;
     uint16_t key = 0;

@@ -69,7 +69,7 @@ while IFS='|' read -r line expected; do
     [ "$got" = "$expected" ] || fail "'$line': got '$got', expected '$expected'"
 done <<'TABLE'
 orb --sn|--snapshot
-orb --terminal=|kitty sixel
+orb --terminal=|kitty sixel text
 orb --terminal=s|sixel
 orb --terminal |A C D E
 orb --machine |m.json sub
@@ -114,7 +114,7 @@ if ! command -v zsh >/dev/null; then
 fi
 mkdir "$work/zsh"
 cp "$source_dir/packaging/_orb" "$work/zsh/"
-zsh_table='orb --terminal=|kitty sixel
+zsh_table='orb --terminal=|kitty sixel text
 orb --te|--terminal
 orb |A C D E
 orb d|D

@@ -4,6 +4,7 @@ onto a canvas of the terminal's pixels, so a test can compare what a person woul
 
 import fcntl
 import os
+import re
 import select
 import signal
 import struct
@@ -86,15 +87,23 @@ def read_ppm(path):
 class FakeTerminal:
     def __init__(self, argv, kind="sixel", columns=100, rows=40, width=1000, height=800,
                  pixel_mouse=True, env=None, cwd=None, paint=True, winsize_pixels=True,
-                 area_answer=None, cell_answer=None):
+                 area_answer=None, cell_answer=None, mode_1016=None, largest_sixel=None,
+                 tells_largest=True):
         """`winsize_pixels` False: the kernel's window size carries no pixel size; `area_answer`
         and `cell_answer` (width, height): what the terminal answers to the size queries instead
-        of its own size (a terminal may claim anything)."""
+        of its own size (a terminal may claim anything). `mode_1016`: the state it reports for
+        pixel mouse positions (default 1 with `pixel_mouse`, else 0). `largest_sixel` (width,
+        height): a sixel image larger than this is not shown (as xterm's maxGraphicSize), and
+        told on asking when `tells_largest`."""
         self.kind = kind
         self.paint = paint  # False: count the images, decode none (for the benchmark)
         self.columns, self.rows, self.width, self.height = columns, rows, width, height
         self.cell_w, self.cell_h = width // columns, height // rows
         self.pixel_mouse = pixel_mouse
+        self.mode_1016 = mode_1016 if mode_1016 is not None else (1 if pixel_mouse else 0)
+        self.largest_sixel, self.tells_largest = largest_sixel, tells_largest
+        self.refused = 0  # sixel images over the largest size, not shown
+        self.largest_image = (0, 0)  # the largest sixel image's size as its header says
         self.area_answer = area_answer or (width, height)
         self.cell_answer = cell_answer or (self.cell_w, self.cell_h)
         self.canvas = self._blank()
@@ -264,7 +273,10 @@ class FakeTerminal:
             self._answer(b"\x1b[6;%d;%dt" % (self.cell_answer[1], self.cell_answer[0]))
         elif final == "p" and text == "?1016$":
             if self.kind != "silent":
-                self._answer(b"\x1b[?1016;%d$y" % (1 if self.pixel_mouse else 0))
+                self._answer(b"\x1b[?1016;%d$y" % self.mode_1016)
+        elif final == "S" and text == "?2;1":
+            if self.largest_sixel and self.tells_largest:
+                self._answer(b"\x1b[?2;0;%d;%dS" % self.largest_sixel)
         elif final == "H":
             parts = [int(p) if p else 1 for p in text.split(";")] if text else [1, 1]
             parts += [1] * (2 - len(parts))
@@ -285,6 +297,13 @@ class FakeTerminal:
         if q < 0 or self.kind != "sixel":
             return
         self.images += 1
+        size = re.match(rb'"1;1;(\d+);(\d+)', body[q + 1:])
+        if size:
+            w, h = int(size.group(1)), int(size.group(2))
+            self.largest_image = max(self.largest_image, (w, h))
+            if self.largest_sixel and (w > self.largest_sixel[0] or h > self.largest_sixel[1]):
+                self.refused += 1
+                return
         if not self.paint:
             return
         self.painted = True

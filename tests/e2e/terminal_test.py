@@ -101,7 +101,7 @@ def differences(shown, expected, top):
 
 
 snapshot = os.path.join(work, "small.png")
-notice = "this terminal is 600 x 520 pixels; the whole screen needs 640 x 493"
+notice = "640x493 pixels needed (have 600x520)"
 term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "3000",
                      "--snapshot", snapshot], kind="sixel", columns=100, rows=40, width=600,
                     height=520, env=env)
@@ -138,6 +138,25 @@ elif differences(term.picture(640, 480), read_png(snapshot), 0):
     fail("grown kitty: the whole picture is not shown at the new size")
 term.close()
 
+
+# --- An xterm of 1284 x 1014 pixels that shows no sixel image over 1000 x 1000 -----------------
+# It tells its largest image when asked, or (an older one) does not, and is known by its name.
+for tells in (True, False):
+    case = "xterm 1284 x 1014, largest image %s" % ("told" if tells else "not told")
+    snapshot = os.path.join(work, "xterm.png")
+    term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "3000",
+                         "--snapshot", snapshot], kind="sixel", columns=214, rows=78, width=1284,
+                        height=1014, largest_sixel=(1000, 1000), tells_largest=tells,
+                        env=dict(env, TERM="xterm", XTERM_VERSION="XTerm(379)"))
+    status = term.finish(60)
+    if status != 0 or term.images < 1:
+        fail("%s: status %d, %d images" % (case, status, term.images))
+    elif term.refused or term.largest_image[0] > 1000 or term.largest_image[1] > 1000:
+        fail("%s: %d images over 1000 x 1000 (largest %s)" % (case, term.refused,
+                                                              term.largest_image))
+    elif differences(term.picture(640, 480), read_png(snapshot), 0):
+        fail("%s: the whole picture is not shown" % case)
+    term.close()
 
 # --- A terminal that claims a huge size: the picture is held to a size a screen can show ------
 # (columns, rows, size in the kernel's window size, answers to the size queries)
@@ -193,18 +212,20 @@ def follow_hint(case, message):
             case, hint.group(1), done.returncode, took, os.path.exists(png), done.stderr[:300]))
 
 
+# Without graphics, or without an answer in time, the screen comes as characters, and nothing
+# is said about it.
 for kind, case in [("plain", "no graphics"), ("silent", "no answer")]:
     start = time.monotonic()
-    term = FakeTerminal([orb, "--terminal", "C"], kind=kind, env=env)
+    term = FakeTerminal([orb, "--terminal", "--quit-after", "2000", "C"], kind=kind, env=env)
     status = term.finish(20)
     message = term.stderr_text()
-    if status != 1 or message.count("\n") != 1:
-        fail("%s: status %d, message %r" % (case, status, message))
-    follow_hint(case, message)
-    if time.monotonic() - start > 5:
+    if status != 0 or message or term.images:
+        fail("%s: status %d, message %r, %d images" % (case, status, message, term.images))
+    if b"ORB V" not in term.text:
+        fail("%s: no dashboard as characters (%r)" % (case, term.text[:200]))
+    if time.monotonic() - start > 8:
         fail("%s: took %.1f s" % (case, time.monotonic() - start))
-    if termios.tcgetattr(term.slave) != term.modes_before:
-        fail("%s: terminal modes differ from before" % case)
+    screen_left(term, case)
     term.close()
 
 start = time.monotonic()
@@ -349,6 +370,22 @@ except subprocess.TimeoutExpired:
 last = (trace_lines(trace) or [""])[-1]
 if status != 129 or not last.endswith(" exit 129"):
     fail("hang-up: status %s, the trace ends %r" % (status, last))
+term.close()
+
+# --- A terminal that answers 2 (supported, off) for pixel mouse positions -------------------
+# orb switches them on, so a click at pixel (20, 20) is in the scan corner.
+corner_trace = os.path.join(work, "corner_trace")
+term = FakeTerminal([orb, "--terminal", "--trace", corner_trace, "--quit-after", "120000", "C"],
+                    mode_1016=2, pixel_mouse=True, env=env)
+if not term.wait(lambda: count(corner_trace, " ReadMouse"), 60):
+    fail("1016 answered 2: no dashboard (%s)" % term.stderr_text()[:300])
+else:
+    term.click(20, 20)
+    if not term.wait(lambda: count(corner_trace, r'outtext " SCAN ON "'), 30):
+        fail("1016 answered 2: the click at (20, 20) did not start a scan")
+term.type(b"x")
+if term.finish(30) != 0:
+    fail("1016 answered 2: exit status %s" % term.process.returncode)
 term.close()
 
 # --- Signals: the terminal is put back however orb is stopped --------------------------------
