@@ -1,7 +1,8 @@
 """Bytes written to the terminal, processor time and wake-ups of orb, per second, on the idle
-dashboard and during the savers, with sixel and with kitty graphics. Runs this host's dashboard in
-a pseudo-terminal.
-Usage: python3 bench/terminal_bench.py ORB_BINARY [SECONDS] [sixel|kitty ...]  (a Release build)"""
+dashboard and during the savers, with sixel and kitty graphics and as characters (text). Runs this
+host's dashboard in a pseudo-terminal (80 x 25 cells for text, like a PC's text screen).
+Usage: python3 bench/terminal_bench.py ORB_BINARY [SECONDS] [sixel|kitty|text ...]
+(a Release build)"""
 
 import glob
 import os
@@ -13,7 +14,7 @@ from fake_terminal import FakeTerminal  # noqa: E402
 
 orb = sys.argv[1]
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
-kinds = sys.argv[3:] or ["sixel", "kitty"]
+kinds = sys.argv[3:] or ["sixel", "kitty", "text"]
 env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 
 
@@ -32,7 +33,7 @@ def figures(pid):
     return cpu, switches
 
 
-def measure(term, what):
+def measure(term, kind, what):
     term.pump(1.0)  # let the phase settle
     pid = term.process.pid
     (cpu0, sw0), bytes0, t0 = figures(pid), term.bytes_out, time.monotonic()
@@ -42,20 +43,22 @@ def measure(term, what):
     elapsed = time.monotonic() - t0
     cpu1, sw1 = figures(pid)
     print("%-6s %-15s %10.0f bytes/s %6.1f images/s  CPU %7.3f %%  %6.2f wake-ups/s"
-          % (term.kind, what, (term.bytes_out - bytes0) / elapsed,
+          % (kind, what, (term.bytes_out - bytes0) / elapsed,
              (term.images - images0) / elapsed, (cpu1 - cpu0) / elapsed / 1e7,
              (sw1 - sw0) / elapsed))
     sys.stdout.flush()
 
 
 for kind in kinds:
-    term = FakeTerminal([orb, "--terminal=" + kind, "--quit-after", "600000", "C"], kind=kind,
-                        env=env, paint=False)
-    term.wait(lambda: term.images >= 1, 30)
+    # The characters go to a terminal without graphics, of 80 x 25 cells.
+    size = {"columns": 80, "rows": 25} if kind == "text" else {}
+    term = FakeTerminal([orb, "--terminal=" + kind, "--quit-after", "600000", "C"],
+                        kind="plain" if kind == "text" else kind, env=env, paint=False, **size)
+    term.wait(lambda: term.images >= 1 or (kind == "text" and term.bytes_out > 4000), 30)
     term.pump(2.0)
-    measure(term, "idle dashboard")
+    measure(term, kind, "idle dashboard")
     term.type(b"\x1b[A")  # an arrow key: the interlude, then the savers
-    measure(term, "savers")
+    measure(term, kind, "savers")
     term.type(b"x")
     term.finish(10)
     term.close()

@@ -152,6 +152,8 @@ const std::vector<Cell>& TextPicture::draw(const Framebuffer& frame, int columns
             cell.symbol = chafa_canvas_get_char_at(converter_->canvas, x, y);
             cell.foreground = nearestColour(fg);
             cell.background = nearestColour(bg);
+            // Both halves of one colour: a blank, which copies as one.
+            if (cell.foreground == cell.background) cell.symbol = U' ';
         }
     for (const PlacedText& t : texts)
         for (size_t i = 0; i < t.text.size(); ++i) {
