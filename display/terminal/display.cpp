@@ -273,6 +273,9 @@ class TerminalDisplay : public Display {
         const bool whole = !shown_ || geometry != geometry_ || small != small_ ||
                            frame.width != last_.width || frame.height != last_.height;
         if (!whole && frame.pixels == last_.pixels && frame.texts == last_.texts) return;
+        // A frame not written yet goes out first: a run of frames that leaves no time to block
+        // (the savers at full speed) still shows each as it comes.
+        flush();
         geometry_ = geometry;
         small_ = small;
         // Smaller than 80 x 25: the picture as it is there, below the notice, as far as it goes.

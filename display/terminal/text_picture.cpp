@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
+#include "display/changed_columns.h"
 #include "display/terminal/text_layout.h"
 
 namespace orb {
@@ -90,14 +92,12 @@ void removeTexts(std::vector<uint8_t>& pixels, const Framebuffer& frame,
 
 } // namespace
 
-// The converter for one grid size, made again when the size changes.
+// The converter's settings, and a canvas of the size of the rectangle of cells converted.
 struct TextPicture::Converter {
     ChafaSymbolMap* symbols = nullptr;
     ChafaCanvasConfig* config = nullptr;
-    ChafaCanvas* canvas = nullptr;
-    int columns = 0, rows = 0;
 
-    Converter(Symbols set, int c, int r) : columns(c), rows(r) {
+    explicit Converter(Symbols set) {
         symbols = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(
             symbols,
@@ -107,54 +107,124 @@ struct TextPicture::Converter {
                 : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
                                                CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
         config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, c, r);
         chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
         chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
         chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
         chafa_canvas_config_set_symbol_map(config, symbols);
+    }
+    // The canvas of the last conversion, kept for the next of the same size (the clock's cells).
+    ChafaCanvas* canvas = nullptr;
+    int canvasColumns = 0, canvasRows = 0;
+
+    ChafaCanvas* canvasOf(int c, int r) {
+        if (canvas && c == canvasColumns && r == canvasRows) return canvas;
+        if (canvas) chafa_canvas_unref(canvas);
+        chafa_canvas_config_set_geometry(config, c, r);
         canvas = chafa_canvas_new(config);
+        canvasColumns = c;
+        canvasRows = r;
+        return canvas;
     }
     ~Converter() {
-        chafa_canvas_unref(canvas);
+        if (canvas) chafa_canvas_unref(canvas);
         chafa_canvas_config_unref(config);
         chafa_symbol_map_unref(symbols);
     }
 };
 
-TextPicture::TextPicture(Symbols symbols) : symbols_(symbols) {
+TextPicture::TextPicture(Symbols symbols)
+    : converter_(std::make_unique<Converter>(symbols)), symbols_(symbols) {
     // The conversion runs on the caller's thread: ORB starts no thread of its own.
     chafa_set_n_threads(1);
 }
 
 TextPicture::~TextPicture() = default;
 
-const std::vector<Cell>& TextPicture::draw(const Framebuffer& frame, int columns, int rows) {
-    if (!converter_ || converter_->columns != columns || converter_->rows != rows)
-        converter_ = std::make_unique<Converter>(symbols_, columns, rows);
-    std::vector<size_t> shownRuns;
-    const std::vector<PlacedText> texts = placeTexts(frame, columns, rows, &shownRuns);
-    removeTexts(shapes_, frame, shownRuns);
-    rgb_.resize(shapes_.size() * 3);
-    for (size_t i = 0; i < shapes_.size(); ++i) {
-        const Rgb c = kEgaPalette[shapes_[i] & 15];
-        rgb_[3 * i] = c.r;
-        rgb_[3 * i + 1] = c.g;
-        rgb_[3 * i + 2] = c.b;
+// Cells [left, right) x [top, bottom) converted again from shapes_: each cell is 8 x 8 pixels
+// to the converter, every pixel the mean of the frame's pixels it stands for (so a thin line
+// still tints its cell), and no cell depends on another, so a part converts as the whole does.
+void TextPicture::convert(int width, int height, int left, int top, int right, int bottom) {
+    constexpr int kCell = 8;
+    const int64_t wide = int64_t{columns_} * kCell, high = int64_t{rows_} * kCell;
+    const int w = (right - left) * kCell, h = (bottom - top) * kCell;
+    rgb_.resize(static_cast<size_t>(w) * h * 3);
+    uint8_t* out = rgb_.data();
+    for (int ty = 0; ty < h; ++ty) {
+        const int64_t y = int64_t{top} * kCell + ty;
+        const int y0 = static_cast<int>(y * height / high);
+        const int y1 = std::max(y0 + 1, static_cast<int>((y + 1) * height / high));
+        for (int tx = 0; tx < w; ++tx) {
+            const int64_t x = int64_t{left} * kCell + tx;
+            const int x0 = static_cast<int>(x * width / wide);
+            const int x1 = std::max(x0 + 1, static_cast<int>((x + 1) * width / wide));
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const Rgb c = kEgaPalette[shapes_[static_cast<size_t>(sy) * width + sx] & 15];
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                    ++n;
+                }
+            *out++ = static_cast<uint8_t>(r / n);
+            *out++ = static_cast<uint8_t>(g / n);
+            *out++ = static_cast<uint8_t>(b / n);
+        }
     }
-    chafa_canvas_draw_all_pixels(converter_->canvas, CHAFA_PIXEL_RGB8, rgb_.data(), frame.width,
-                                 frame.height, frame.width * 3);
-    cells_.assign(static_cast<size_t>(columns) * rows, Cell{});
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x) {
-            Cell& cell = cells_[static_cast<size_t>(y) * columns + x];
+    ChafaCanvas* canvas = converter_->canvasOf(right - left, bottom - top);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), w, h, w * 3);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            Cell& cell = shapeCells_[static_cast<size_t>(y) * columns_ + x];
             gint fg = 0, bg = 0;
-            chafa_canvas_get_raw_colors_at(converter_->canvas, x, y, &fg, &bg);
-            cell.symbol = chafa_canvas_get_char_at(converter_->canvas, x, y);
+            chafa_canvas_get_raw_colors_at(canvas, x - left, y - top, &fg, &bg);
+            cell.symbol = chafa_canvas_get_char_at(canvas, x - left, y - top);
             cell.foreground = nearestColour(fg);
             cell.background = nearestColour(bg);
             // Both halves of one colour: a blank, which copies as one.
             if (cell.foreground == cell.background) cell.symbol = U' ';
         }
+}
+
+const std::vector<Cell>& TextPicture::draw(const Framebuffer& frame, int columns, int rows) {
+    std::vector<size_t> shownRuns;
+    const std::vector<PlacedText> texts = placeTexts(frame, columns, rows, &shownRuns);
+    removeTexts(shapes_, frame, shownRuns);
+    const bool all = columns != columns_ || rows != rows_ || frame.width != width_ ||
+                     frame.height != height_ || previous_.size() != shapes_.size();
+    columns_ = columns;
+    rows_ = rows;
+    width_ = frame.width;
+    height_ = frame.height;
+    if (all) {
+        shapeCells_.assign(static_cast<size_t>(columns) * rows, Cell{});
+        convert(frame.width, frame.height, 0, 0, columns, rows);
+    } else {
+        // Only the cells over the pixels that changed (a cell more on each side, for the
+        // rounding of where a cell's pixels begin).
+        const size_t w = static_cast<size_t>(frame.width);
+        int first = 0, last = frame.height - 1;
+        while (first < frame.height &&
+               std::memcmp(&shapes_[first * w], &previous_[first * w], w) == 0)
+            ++first;
+        if (first < frame.height) {
+            while (std::memcmp(&shapes_[last * w], &previous_[last * w], w) == 0)
+                --last;
+            int left = frame.width, right = -1;
+            for (int y = first; y <= last; ++y) {
+                if (std::memcmp(&shapes_[y * w], &previous_[y * w], w) == 0) continue;
+                const auto [l, r] = changedColumns(&shapes_[y * w], &previous_[y * w], frame.width);
+                left = std::min(left, l);
+                right = std::max(right, r);
+            }
+            convert(frame.width, frame.height, std::max(0, left * columns / frame.width - 1),
+                    std::max(0, first * rows / frame.height - 1),
+                    std::min(columns, (right + 1) * columns / frame.width + 2),
+                    std::min(rows, (last + 1) * rows / frame.height + 2));
+        }
+    }
+    previous_ = shapes_;
+    cells_ = shapeCells_;
     for (const PlacedText& t : texts)
         for (size_t i = 0; i < t.text.size(); ++i) {
             Cell& cell = cells_[static_cast<size_t>(t.row) * columns + t.column + i];

@@ -33,10 +33,14 @@ class TextPicture {
 
   private:
     struct Converter;
+    void convert(int width, int height, int left, int top, int right, int bottom);
     std::unique_ptr<Converter> converter_;
     Symbols symbols_;
-    std::vector<uint8_t> shapes_; // the frame without the texts' strokes
+    int columns_ = 0, rows_ = 0, width_ = 0, height_ = 0; // of the last draw
+    std::vector<uint8_t> shapes_;   // the frame without the texts' strokes
+    std::vector<uint8_t> previous_; // shapes_ of the last draw
     std::vector<uint8_t> rgb_;
+    std::vector<Cell> shapeCells_; // the shapes as symbols, before the texts
     std::vector<Cell> cells_;
 };
 
