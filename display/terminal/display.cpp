@@ -597,10 +597,6 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-bool startsWith(const std::string& text, std::string_view start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
 } // namespace
 
 std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::string& error) {
@@ -634,7 +630,8 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
     } else if (!kitty && !answers.sixel) {
         text = true; // no pictures here (or no answer in time): characters
     }
-    const bool xterm = !environment("XTERM_VERSION").empty() || startsWith(term, "xterm");
+    // xterm says so in its environment (many others take its TERM too).
+    const bool xterm = !environment("XTERM_VERSION").empty();
     guard->setLeave(text ? kLeaveText : kLeave);
     writeText(fd, text ? kEnterText : kEnter);
     auto display = std::make_unique<TerminalDisplay>(fd, std::move(guard), kitty,
@@ -645,8 +642,7 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
         display->showText(term == "linux" ? Symbols::HalfBlocks : Symbols::Quadrants,
                           colours == "truecolor" || colours == "24bit");
         // A plain xterm was asked and offered no sixel: it has them under another name.
-        if (graphics == TerminalGraphics::Ask && answers.answered &&
-            !environment("XTERM_VERSION").empty())
+        if (graphics == TerminalGraphics::Ask && answers.answered && xterm)
             display->noteOnLeaving("'xterm -ti vt340' shows the screen as a picture");
     } else if (!kitty) {
         if (answers.largestSixelWidth > 0)

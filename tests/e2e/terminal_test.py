@@ -122,7 +122,7 @@ snapshot = os.path.join(work, "grown.png")
 term = FakeTerminal([orb, "--terminal", "--machine", machine, "--quit-after", "6000",
                      "--snapshot", snapshot], kind="kitty", columns=100, rows=40, width=600,
                     height=400, env=env)
-if not term.wait(lambda: term.images >= 1 and b"600 x 400" in term.text, 30):
+if not term.wait(lambda: term.images >= 1 and b"(have 600x400)" in term.text, 30):
     fail("small kitty: no picture with a notice (%r)" % term.text[:200])
 term.pump(1)  # the first frames are in; the next change of the frame is the clock's, at 5.6 s
 term.resize(100, 40, 1000, 800)

@@ -148,12 +148,6 @@ def host(columns, rows):
     tmux("send-keys", "-t", "orb", letter.lower())
     if not until(lambda: titles() > before and "DRIVE " + letter in screen(), 30):
         fail("%s: '%s' did not show drive %s:\n%s" % (case, letter.lower(), letter, screen()))
-    # F1 shows the help screen's lines.
-    tmux("send-keys", "-t", "orb", "F1")
-    if not until(lambda: "Program syntax" in screen(), 30):
-        fail("%s: F1 showed no help:\n%s" % (case, screen()))
-    tmux("send-keys", "-t", "orb", letter.lower())  # back to a dashboard
-    until(lambda: "DRIVE " + letter in screen() and "ORB V" in screen(), 30)
     # A mouse report typed at the top-left cell: one scan starts, and the corner says so.
     before = sum(1 for l in trace_lines(trace) if "SCAN ON" in l)
     tmux("send-keys", "-t", "orb", "-l", "\x1b[<0;1;1M\x1b[<0;1;1m")
@@ -162,10 +156,16 @@ def host(columns, rows):
     time.sleep(1)
     if sum(1 for l in trace_lines(trace) if "SCAN ON" in l) != before + 1:
         fail("%s: one click, not one scan started" % case)
-    tmux("send-keys", "-t", "orb", "Escape")
+    tmux("send-keys", "-t", "orb", letter.lower())  # the drive again, without scan
+    until(lambda: "DRIVE " + letter in screen() and "ORB V" in screen(), 30)
+    # F1 shows the help screen's lines; a key there ends the run.
+    tmux("send-keys", "-t", "orb", "F1")
+    if not until(lambda: "Program syntax" in screen(), 30):
+        fail("%s: F1 showed no help:\n%s" % (case, screen()))
+    tmux("send-keys", "-t", "orb", "x")
     said = ended(status)
     if said != "0":
-        fail("%s: exit status %s after Esc" % (case, said))
+        fail("%s: exit status %s after the help screen's key" % (case, said))
     # Main screen, cursor shown, no mouse reports.
     modes = tmux("display-message", "-p", "-t", "orb", "#{alternate_on} #{cursor_flag} "
                  "#{mouse_any_flag} #{mouse_sgr_flag}").split()
