@@ -37,8 +37,8 @@ class TextPicture {
     std::unique_ptr<Converter> converter_;
     Symbols symbols_;
     int columns_ = 0, rows_ = 0, width_ = 0, height_ = 0; // of the last draw
-    std::vector<uint8_t> shapes_;   // the frame without the texts' strokes
-    std::vector<uint8_t> previous_; // shapes_ of the last draw
+    std::vector<uint8_t> shapes_;                         // the frame without the texts' strokes
+    std::vector<uint8_t> previous_;                       // shapes_ of the last draw
     std::vector<uint8_t> rgb_;
     std::vector<Cell> shapeCells_; // the shapes as symbols, before the texts
     std::vector<Cell> cells_;
