@@ -383,7 +383,7 @@ else:
     term.click(20, 20)
     if not term.wait(lambda: count(corner_trace, r'outtext " SCAN ON "'), 30):
         fail("1016 answered 2: the click at (20, 20) did not start a scan")
-term.type(b"x")
+term.type(b"\r")  # Enter ends the run
 if term.finish(30) != 0:
     fail("1016 answered 2: exit status %s" % term.process.returncode)
 term.close()
