@@ -128,6 +128,16 @@ TEST(TerminalInput, AnswersToTheQueries) {
     EXPECT_FALSE(e[6].flag);
 }
 
+// The largest sixel image: told (status 0) it is an answer; refused (status 3) or another item it
+// is nothing, and never a key (F4 is CSI S without the '?').
+TEST(TerminalInput, TheLargestSixelImage) {
+    std::vector<TerminalEvent> e = decode("\x1b[?2;0;1000;1000S\x1b[?2;3;0;0S\x1b[?1;0;256S");
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].kind, Kind::LargestSixel);
+    EXPECT_EQ(e[0].x, 1000);
+    EXPECT_EQ(e[0].y, 1000);
+}
+
 // A reply that does not parse is dropped whole, with whatever follows it up to the next Esc or the
 // quiet time: its bytes never become keys (";" would end the run, letters change the drive).
 TEST(TerminalInput, AGarbledReplyIsDroppedWhole) {
