@@ -101,6 +101,11 @@ class Machine : public ScreenWatcher {
     // Whether the drive and memory figures can change while the dashboard shows them (other
     // programs run beside this one); the dashboard then asks for them again at every idle pass.
     virtual bool liveFigures() const { return false; }
+    // The name of the machine whose figures these are, where it is not this computer (another
+    // machine of a fleet), else ""; and whether those figures are the last it gave before it
+    // stopped answering.
+    virtual std::string machineName() { return {}; }
+    virtual bool figuresStale() { return false; }
     // The interrupt enable flag (cli, sti) around the timed block. Neither machine holds
     // anything back: the Linux host cannot, and a described machine has no interrupts to hold.
     virtual void disableInterrupts() {}

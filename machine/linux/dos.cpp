@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "machine/dos_codes.h"
 #include "machine/linux/host_facts.h"
 #include "machine/linux/machine_impl.h"
@@ -7,30 +5,16 @@
 
 namespace orb {
 
-namespace {
-
-using namespace std::chrono_literals;
-
-// A filesystem (a network mount above all) that does not answer in this time is refused.
-constexpr auto kStatLimit = 1000ms;
-
-} // namespace
-
 // DOS (interrupt 21h): the version, free space, the remote-drive query and memory allocation.
 void LinuxMachine::Impl::dos(Registers& regs) {
     uint16_t ax = static_cast<uint16_t>(regs.ax & 0xFFFF);
     if (regs.ah() == 0x30) {
-        KernelVersion version = hostKernelVersion();
+        KernelVersion version = figures->version();
         regs.ax = (uint64_t{version.minor & 0xFF} << 8) | (version.major & 0xFF);
     } else if (regs.ah() == 0x36) {
         const HostDrive* d = drive(regs.dl() == 0 ? currentDrive() + 1 : regs.dl());
         std::optional<FilesystemSpace> space;
-        if (d && driveMounted(*d))
-            // Only a filesystem served over the network or by a process (FUSE), or one reached
-            // through such a filesystem, can leave statfs waiting for ever; it is asked from a
-            // child that can be left behind. Asking a local one directly spares a fork.
-            space = d->mayHang ? filesystemSpace(d->mountPoint, kStatLimit)
-                               : filesystemSpace(d->mountPoint);
+        if (d) space = figures->space(*d);
         if (!space) {
             regs.ax = kDriveRefused;
             return;

@@ -26,8 +26,9 @@ std::string workingDirectory() {
 
 LinuxMachine::LinuxMachine(std::string argv0, std::vector<std::string> args,
                            std::unique_ptr<Display> display, RealClock realClock,
-                           RealClock wallClock)
+                           RealClock wallClock, std::unique_ptr<HostFigures> figures)
     : impl_(std::make_unique<Impl>()) {
+    impl_->figures = figures ? std::move(figures) : kernelFigures();
     impl_->realClock = std::move(realClock);
     impl_->wallClock = std::move(wallClock);
     impl_->argv0 = std::move(argv0);
@@ -50,11 +51,11 @@ void LinuxMachine::Impl::refreshDrives() {
     uint64_t now = monotonicNs();
     if (tableRead && now - tableReadNs < 1'000'000'000u) return;
     // Asked before the first reading too, so that the watch starts from the table read now.
-    if (!tableWatch.changed() && tableRead) {
+    if (!figures->drivesMayHaveChanged() && tableRead) {
         tableReadNs = now;
         return;
     }
-    HostDriveTable fresh = readHostDriveTable();
+    HostDriveTable fresh = figures->readDrives();
     table.mounts = std::move(fresh.mounts);
     table.drives = keepLetters(everGiven, fresh.drives);
     for (const HostDrive& d : table.drives) {
@@ -67,17 +68,6 @@ void LinuxMachine::Impl::refreshDrives() {
     }
     tableRead = true;
     tableReadNs = now;
-}
-
-MemoryFigures LinuxMachine::Impl::memory() {
-    uint64_t now = monotonicNs();
-    if (!memInfoRead || now - memInfoReadNs >= 1'000'000'000u) {
-        memInfo = memInfoFile.read();
-        kernelMemoryFigures = kernelMemory();
-        memInfoRead = true;
-        memInfoReadNs = now;
-    }
-    return memoryFigures(memInfo, kernelMemoryFigures);
 }
 
 const HostDrive* LinuxMachine::Impl::drive(int number) {
@@ -105,6 +95,14 @@ std::optional<uint64_t> LinuxMachine::wideExtendedMemoryK() {
     std::optional<uint64_t> total = impl_->memory().totalK;
     if (!total) return std::nullopt;
     return *total > 1024 ? *total - 1024 : 0;
+}
+
+std::string LinuxMachine::machineName() {
+    return impl_->figures->name();
+}
+
+bool LinuxMachine::figuresStale() {
+    return impl_->figures->stale();
 }
 
 int64_t movedCalendarSecond(int64_t wallSeconds, int64_t wallNs, int64_t leadNs) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "machine/linux/host_figures.h"
 #include "machine/machine.h"
 
 namespace orb {
@@ -21,9 +22,11 @@ class LinuxMachine : public Machine {
     // `display`: a window, or nullptr for a headless run. `realClock` (tests): the real time in ns
     // since the start, in place of the monotonic clock; the display then does all the waiting.
     // `wallClock` (tests): the calendar time in ns since the epoch, in place of the system's.
+    // `figures`: where the drives, memory, version and processor come from (nullptr: the kernel).
     using RealClock = std::function<uint64_t()>;
     LinuxMachine(std::string argv0, std::vector<std::string> args, std::unique_ptr<Display> display,
-                 RealClock realClock = nullptr, RealClock wallClock = nullptr);
+                 RealClock realClock = nullptr, RealClock wallClock = nullptr,
+                 std::unique_ptr<HostFigures> figures = nullptr);
     ~LinuxMachine() override;
 
     void interrupt(int number, Registers& regs) override;
@@ -42,6 +45,8 @@ class LinuxMachine : public Machine {
     std::optional<uint64_t> measuredClockHz() override;
     std::optional<uint64_t> wideExtendedMemoryK() override;
     bool liveFigures() const override { return true; }
+    std::string machineName() override;
+    bool figuresStale() override;
     int64_t time() override;
     LocalTime localtime(int64_t seconds) override;
     int getdisk() override;

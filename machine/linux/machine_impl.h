@@ -7,9 +7,8 @@
 #include "machine/interrupts.h"
 #include "machine/linux/host_drives.h"
 #include "machine/linux/host_facts.h"
-#include "machine/linux/kept_file.h"
+#include "machine/linux/host_figures.h"
 #include "machine/linux/machine.h"
-#include "machine/linux/mount_watch.h"
 #include "os/clock.h"
 
 namespace orb {
@@ -23,11 +22,12 @@ struct LinuxMachine::Impl : InterruptServices {
     std::vector<std::string> args;
     std::unique_ptr<Display> display;
     uint64_t startNs = 0;
+    // Where the drives, the memory, the version and the processor come from.
+    std::unique_ptr<HostFigures> figures;
 
     // Drive letters: read again at most once a second, and only when a mount or a device may
     // have changed; a letter once given stays for the run.
     HostDriveTable table;
-    MountWatch tableWatch;
     std::vector<HostDrive> everGiven;
     uint64_t tableReadNs = 0;
     bool tableRead = false;
@@ -35,15 +35,8 @@ struct LinuxMachine::Impl : InterruptServices {
     const HostDrive* drive(int number); // 1 = A
     std::optional<int> currentDisk;     // set by setdisk
 
-    // /proc/meminfo and the kernel's own figures, read again at most once a second: the memory
-    // figures of one drawing (and of start-up) come from one reading.
-    KeptFile memInfoFile{"/proc/meminfo"};
-    std::string memInfo;
-    MemoryFigures kernelMemoryFigures;
-    uint64_t memInfoReadNs = 0;
-    bool memInfoRead = false;
-    MemoryFigures memory(); // read at most once a second, held to its sense
-    int currentDrive();     // 0 = A: setdisk's, else the working directory's
+    MemoryFigures memory() { return figures->memory(); } // held to its sense
+    int currentDrive(); // 0 = A: setdisk's, else the working directory's
 
     // The interrupt services, a file each: dos.cpp, bios.cpp, multiplex.cpp.
     void equipment(Registers& regs) override;
@@ -57,7 +50,18 @@ struct LinuxMachine::Impl : InterruptServices {
     // The coprocessor's words right after the program initialised it (the probe's view).
     bool fpuInitialised = false;
     uint16_t fpuStatusAfterInit = 0, fpuControlAfterInit = 0;
-    uint32_t emulatedFlags = 0x0002; // architectures without x86 flags
+    uint32_t emulatedFlags = 0x0002; // the flags of a told processor
+    // What is told of the processor where it is not asked natively: another machine's, or, on
+    // an architecture without x86 flags, nothing (an unidentified later processor).
+    const ToldProcessor* told() const {
+#if defined(__x86_64__)
+        return figures->toldProcessor();
+#else
+        static const ToldProcessor kNothingTold;
+        const ToldProcessor* other = figures->toldProcessor();
+        return other ? other : &kNothingTold;
+#endif
+    }
     std::optional<uint64_t> clockHz;
 
     // The logical clock, in ns since startNs: the nominal waits added up. Waits that can show
@@ -85,7 +89,9 @@ struct LinuxMachine::Impl : InterruptServices {
     mutable uint64_t roughReal = 0;
     mutable timespec roughWall{}; // the calendar time, read with roughReal
 
-    void forgetRoughTime() { roughAsks = kRoughReuse; }
+    void forgetRoughTime() {
+        roughAsks = kRoughReuse;
+    }
     void readRoughClocks() const;
     void askRoughClocks() const {
         if (roughAsks >= kRoughReuse || logicalNs <= roughReal + realShiftNs) readRoughClocks();

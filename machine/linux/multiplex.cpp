@@ -7,7 +7,7 @@ namespace orb {
 // subsystem, and the CD-ROM extensions check, which counts the optical drives.
 void LinuxMachine::Impl::multiplex(Registers& regs) {
     uint16_t ax = static_cast<uint16_t>(regs.ax & 0xFFFF);
-    if (ax == 0x1600 && insideWindowsSubsystem()) {
+    if (ax == 0x1600 && figures->insideWindows()) {
         regs.setAl(0x04);
     } else if (ax == 0x1500) {
         refreshDrives();

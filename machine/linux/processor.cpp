@@ -1,5 +1,6 @@
 #include "machine/linux/clock_runs.h"
 #include "machine/linux/machine_impl.h"
+#include "machine/linux/told_processor.h"
 
 namespace orb {
 
@@ -61,23 +62,25 @@ struct alignas(16) X87State {
 
 #if defined(__x86_64__)
 
-uint16_t LinuxMachine::loadFlags16(uint16_t value) {
+namespace {
+
+uint16_t nativeLoadFlags16(uint16_t value) {
     return static_cast<uint16_t>(loadFlags(value, kWritable16));
 }
 
-uint16_t LinuxMachine::flags16() {
+uint16_t nativeFlags16() {
     return static_cast<uint16_t>(readFlags());
 }
 
-uint32_t LinuxMachine::loadFlags32(uint32_t value) {
+uint32_t nativeLoadFlags32(uint32_t value) {
     return static_cast<uint32_t>(loadFlags(value, kWritable32));
 }
 
-uint32_t LinuxMachine::flags32() {
+uint32_t nativeFlags32() {
     return static_cast<uint32_t>(readFlags());
 }
 
-CpuidResult LinuxMachine::cpuid(uint32_t function) {
+CpuidResult nativeCpuid(uint32_t function) {
     CpuidResult r;
     asm volatile("cpuid"
                  : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx)
@@ -85,7 +88,44 @@ CpuidResult LinuxMachine::cpuid(uint32_t function) {
     return r;
 }
 
+} // namespace
+
+// The flags and the identification: asked natively, or answered from what is told of the
+// processor (another machine's, or this one where it is no x86).
+uint16_t LinuxMachine::loadFlags16(uint16_t value) {
+    if (const ToldProcessor* told = impl_->told())
+        return toldLoadFlags16(*told, impl_->emulatedFlags, value);
+    return nativeLoadFlags16(value);
+}
+
+uint16_t LinuxMachine::flags16() {
+    if (impl_->told()) return static_cast<uint16_t>(impl_->emulatedFlags);
+    return nativeFlags16();
+}
+
+uint32_t LinuxMachine::loadFlags32(uint32_t value) {
+    if (const ToldProcessor* told = impl_->told())
+        return toldLoadFlags32(*told, impl_->emulatedFlags, value);
+    return nativeLoadFlags32(value);
+}
+
+uint32_t LinuxMachine::flags32() {
+    if (impl_->told()) return impl_->emulatedFlags;
+    return nativeFlags32();
+}
+
+CpuidResult LinuxMachine::cpuid(uint32_t function) {
+    if (const ToldProcessor* told = impl_->told()) return toldCpuid(*told, function);
+    return nativeCpuid(function);
+}
+
 void LinuxMachine::fpuInit() {
+    if (const ToldProcessor* told = impl_->told()) {
+        impl_->fpuInitialised = true;
+        impl_->fpuStatusAfterInit = toldFpuStatus(*told);
+        impl_->fpuControlAfterInit = toldFpuControl(*told);
+        return;
+    }
     // fnsave stores the state and initialises the coprocessor; the words are read from the freshly
     // initialised coprocessor and the process's own state is put back at once.
     X87State saved;
@@ -102,6 +142,10 @@ void LinuxMachine::fpuInit() {
 }
 
 void LinuxMachine::fpuStoreStatus(uint16_t& word) {
+    if (const ToldProcessor* told = impl_->told()) {
+        if (toldFpuPresent(*told)) word = impl_->fpuStatusAfterInit;
+        return;
+    }
     if (impl_->fpuInitialised) {
         word = impl_->fpuStatusAfterInit;
         return;
@@ -112,6 +156,10 @@ void LinuxMachine::fpuStoreStatus(uint16_t& word) {
 }
 
 void LinuxMachine::fpuStoreControl(uint16_t& word) {
+    if (const ToldProcessor* told = impl_->told()) {
+        if (toldFpuPresent(*told)) word = impl_->fpuControlAfterInit;
+        return;
+    }
     if (impl_->fpuInitialised) {
         word = impl_->fpuControlAfterInit;
         return;
@@ -122,6 +170,7 @@ void LinuxMachine::fpuStoreControl(uint16_t& word) {
 }
 
 bool LinuxMachine::fpuInfinitiesEqual() {
+    if (impl_->told()) return false;
     X87State saved;
     uint8_t equal = 0;
     asm volatile("fnsave %[saved]\n\t"
@@ -144,6 +193,7 @@ bool LinuxMachine::fpuInfinitiesEqual() {
 }
 
 void LinuxMachine::runTimedBlock(TimedInstruction instruction) {
+    if (impl_->told()) return;
     if (instruction == TimedInstruction::SignedDivide16) {
         asm volatile("mov $1234, %%cx\n\t"
                      "xor %%dx, %%dx\n\t"
@@ -189,6 +239,7 @@ uint64_t timeAdditionChain(uint64_t iterations) {
 } // namespace
 
 std::optional<uint64_t> LinuxMachine::measuredClockHz() {
+    if (const ToldProcessor* told = impl_->told()) return toldClockHz(*told);
     if (impl_->clockHz) return impl_->clockHz;
     // Short runs (about 0.15 ms at 3.5 GHz): a short run is less likely to lose the processor, and
     // the two clock reads around it cost well under a thousandth of it.
@@ -202,28 +253,22 @@ std::optional<uint64_t> LinuxMachine::measuredClockHz() {
 
 #else
 
-// Other processors answer as a 486 that cannot flip the identification flag and has no
-// coprocessor.
+// Other processors answer as told with nothing told (machine_impl.h): an unidentified later
+// processor without coprocessor.
 uint16_t LinuxMachine::loadFlags16(uint16_t value) {
-    impl_->emulatedFlags = (impl_->emulatedFlags & ~0xFFFFu) | (value & 0x7FFF) | 0x0002;
-    return static_cast<uint16_t>(impl_->emulatedFlags);
+    return toldLoadFlags16(*impl_->told(), impl_->emulatedFlags, value);
 }
-
 uint16_t LinuxMachine::flags16() {
     return static_cast<uint16_t>(impl_->emulatedFlags);
 }
-
 uint32_t LinuxMachine::loadFlags32(uint32_t value) {
-    impl_->emulatedFlags = (value & ~0x00200000u & ~0x8000u) | 0x0002;
-    return impl_->emulatedFlags;
+    return toldLoadFlags32(*impl_->told(), impl_->emulatedFlags, value);
 }
-
 uint32_t LinuxMachine::flags32() {
     return impl_->emulatedFlags;
 }
-
-CpuidResult LinuxMachine::cpuid(uint32_t) {
-    return {};
+CpuidResult LinuxMachine::cpuid(uint32_t function) {
+    return toldCpuid(*impl_->told(), function);
 }
 void LinuxMachine::fpuInit() {}
 void LinuxMachine::fpuStoreStatus(uint16_t&) {}
@@ -233,7 +278,7 @@ bool LinuxMachine::fpuInfinitiesEqual() {
 }
 void LinuxMachine::runTimedBlock(TimedInstruction) {}
 std::optional<uint64_t> LinuxMachine::measuredClockHz() {
-    return std::nullopt;
+    return toldClockHz(*impl_->told());
 }
 
 #endif

@@ -109,10 +109,14 @@ void LinuxMachine::takeInput(int timeout) {
     Impl& m = *impl_;
     MachineInput input(*this, m.woken, m.closed, m.endMessage, m.endStatus);
     m.woken = false;
+    // A fetch of the figures under way shortens the block, and moves on after it.
+    m.figures->pump(timeout);
     if (timeout > 0)
         m.display->waitForInput(input, timeout);
     else
         m.display->pump(input);
+    int now = 0;
+    m.figures->pump(now);
     m.forgetRoughTime();
     if (m.woken) {
         // The reaction to a key or a click is drawn and shown now, not at the logical time. A
@@ -143,7 +147,9 @@ bool LinuxMachine::blockUntil(uint64_t logicalNs) {
             takeInput(timeoutMs(logicalNs - real));
             if (m.woken) return false;
         } else {
-            sleepFor(logicalNs - real);
+            int step = timeoutMs(logicalNs - real);
+            m.figures->pump(step);
+            sleepFor(std::min<uint64_t>(logicalNs - real, uint64_t(step) * kMs));
             m.forgetRoughTime();
         }
     }
