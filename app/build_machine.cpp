@@ -25,11 +25,13 @@ bool readMachineFile(const Options& options, std::optional<MachineDescription>& 
 
 std::unique_ptr<Machine> buildMachine(std::optional<MachineDescription> description,
                                       const char* argv0, std::vector<std::string> classicArguments,
-                                      std::unique_ptr<Display> display) {
+                                      std::unique_ptr<Display> display,
+                                      std::unique_ptr<HostFigures> figures) {
     if (description)
         return std::make_unique<SimMachine>(std::move(*description), std::move(classicArguments),
                                             std::move(display));
-    return std::make_unique<LinuxMachine>(argv0, std::move(classicArguments), std::move(display));
+    return std::make_unique<LinuxMachine>(argv0, std::move(classicArguments), std::move(display),
+                                          nullptr, nullptr, std::move(figures));
 }
 
 } // namespace orb

@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "display/display.h"
+#include "machine/linux/host_figures.h"
 #include "machine/machine.h"
 #include "machine/sim/description.h"
 
@@ -19,8 +20,11 @@ bool readMachineFile(const Options& options, std::optional<MachineDescription>& 
 
 // The machine a run works on: the described one when there is a description, else this host.
 // `classicArguments` are what the program reads as its command line; `display` may be null.
+// `figures`: where this host's drives, memory, version and processor come from (null: the kernel;
+// another machine's for --from).
 std::unique_ptr<Machine> buildMachine(std::optional<MachineDescription> description,
                                       const char* argv0, std::vector<std::string> classicArguments,
-                                      std::unique_ptr<Display> display);
+                                      std::unique_ptr<Display> display,
+                                      std::unique_ptr<HostFigures> figures = nullptr);
 
 } // namespace orb

@@ -1,5 +1,8 @@
 #pragma once
+#include <vector>
+
 #include "app/options.h"
+#include "machine/linux/mount_table.h"
 #include "output/report_json.h"
 
 namespace orb {
@@ -8,7 +11,8 @@ namespace orb {
 // Returns the exit status (2 for a bad drive argument or an unreadable machine file).
 int runJson(const Options& options, const char* argv0);
 
-// Adds where each drive of this host lives (mount point, device, type) to a report of the host.
-void addHostPlaces(ReportDocument& document);
+// Adds where each drive lives (mount point, device, type) to a report of this host or of another
+// machine, from the drive table its machine reads.
+void addHostPlaces(ReportDocument& document, const std::vector<HostDrive>& drives);
 
 } // namespace orb

@@ -47,8 +47,10 @@ std::optional<Step> followFigures(Program& program) {
     measureMemory(machine, profile);
     const int64_t baseMemoryK = biosmemory(machine);
 
-    const bool same = shownFigures(report, profile, baseMemoryK, view) ==
-                      shownFigures(program.report, program.profile, view.baseMemoryShownK, view);
+    const bool same =
+        shownFigures(report, profile, baseMemoryK, view) ==
+            shownFigures(program.report, program.profile, view.baseMemoryShownK, view) &&
+        machine.machineName() == view.machineShown && machine.figuresStale() == view.staleShown;
     // Figures that draw the same as those shown are kept all the same: what is on the screen is
     // always what the records draw.
     program.report = std::move(report);

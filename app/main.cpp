@@ -15,6 +15,7 @@
 #include "app/json_run.h"
 #include "app/options.h"
 #include "app/program.h"
+#include "app/remote_source.h"
 #include "app/run_program.h"
 #include "display/terminal/display.h"
 #include "display/window/loader.h"
@@ -22,6 +23,7 @@
 #include "os/quit_signals.h"
 #include "os/standard_descriptors.h"
 #include "output/files.h"
+#include "output/printable_text.h"
 #include "output/standard_output.h"
 
 namespace {
@@ -91,16 +93,38 @@ bool openDisplay(const Options& options, std::unique_ptr<Display>& display) {
 
 // The machine the options ask for, with its display. Without a display no key can come to end
 // the run: a described one stops once its script is spent, this host after the same minute.
+// `remote`: another machine's figures (--from) for the Linux machine.
 std::unique_ptr<Machine> buildRunMachine(const Options& options,
                                          std::optional<MachineDescription> description,
-                                         const char* argv0, std::unique_ptr<Display> display) {
+                                         const char* argv0, std::unique_ptr<Display> display,
+                                         std::unique_ptr<NodeSource> remote) {
     const bool watched = display != nullptr;
     const uint64_t idleEnd =
         description ? lastScriptedInputMs(*description) + kHeadlessIdleMs : kHeadlessIdleMs;
     std::unique_ptr<Machine> machine =
-        buildMachine(std::move(description), argv0, options.classicArguments, std::move(display));
+        buildMachine(std::move(description), argv0, options.classicArguments, std::move(display),
+                     std::move(remote));
     if (!watched) machine->setQuitAfter(idleEnd);
     return machine;
+}
+
+// `orb --from URL --drives`: each machine's name (and instance), then its drive letters.
+int describeRemoteDrives(const Options& options) {
+    int status = 0;
+    std::optional<RemoteFleet> remote = openRemoteFleet(options, status);
+    if (!remote) return status;
+    std::string out;
+    for (size_t i = 0; i < remote->fleet.machines.size(); ++i) {
+        const FleetMachine& m = remote->fleet.machines[i];
+        if (options.host && i != remote->chosen) continue;
+        if (!out.empty()) out += '\n';
+        std::string name = m.figures ? m.figures->nodename : "";
+        out += printableText(name) +
+               (m.instance.empty() ? "" : " (" + printableText(m.instance) + ")") + ":\n";
+        out += m.figures ? describeDrives(nodeDriveTable(*m.figures).drives) : "not up\n";
+    }
+    writeStandardOutput(out);
+    return 0;
 }
 
 // A run of the program on the machine the options ask for, with its trace and snapshot.
@@ -115,6 +139,12 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
     std::optional<MachineDescription> description;
     int status = 0;
     if (!readMachineFile(options, description, status)) return status;
+    std::unique_ptr<NodeSource> remote;
+    if (options.fromUrl) {
+        std::optional<RemoteFleet> fleet = openRemoteFleet(options, status);
+        if (!fleet) return status;
+        remote = remoteSource(*fleet, fleet->chosen);
+    }
     if (std::optional<std::string> refused = checkOutputFiles(
             {options.machineFile, options.traceFile, options.snapshotFile, windowModulePaths()})) {
         std::fprintf(stderr, "%s\n", refused->c_str());
@@ -152,8 +182,8 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
     // The snapshot's frame, kept after the screen is closed; only a snapshot holds a copy.
     std::optional<Framebuffer> lastFrame;
     {
-        std::unique_ptr<Machine> machine =
-            buildRunMachine(options, std::move(description), argv0, std::move(display));
+        std::unique_ptr<Machine> machine = buildRunMachine(options, std::move(description), argv0,
+                                                           std::move(display), std::move(remote));
         if (options.quitAfterMs) machine->setQuitAfter(*options.quitAfterMs);
         machine->setRecorder(recorder.get());
         Graphics gfx(machine->screen(), machine->tracer());
@@ -216,6 +246,8 @@ int runOrb(int argc, char** argv) {
         writeStandardOutput(std::string("orb ") + ORB_VERSION + "\n");
     else if (options.json)
         status = runJson(options, argv[0]);
+    else if (options.drives && options.fromUrl)
+        status = describeRemoteDrives(options);
     else if (options.drives)
         writeStandardOutput(describeDrives(hostDrives()));
     else

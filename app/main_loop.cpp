@@ -13,6 +13,7 @@
 #include "dashboard/capacity_charts.h"
 #include "dashboard/clock_line.h"
 #include "dashboard/info_panel.h"
+#include "dashboard/machine_name.h"
 #include "machine/runtime.h"
 #include "probes/memory.h"
 
@@ -165,6 +166,9 @@ bool drawDashboard(Program& program) {
 
     drawCapacityCharts(gfx, machine, program.report, program.profile, view);
     drawInfoPanel(gfx, program.report, program.profile, view);
+    view.machineShown = machine.machineName();
+    view.staleShown = machine.figuresStale();
+    if (!view.machineShown.empty()) drawMachineName(gfx, view.machineShown, view.staleShown);
     view.baseMemoryShownK = biosmemory(machine);
     view.dateShown.clear();
     return true;

@@ -77,6 +77,9 @@ constexpr OptionName kOptions[] = {
     {"version", Takes::Nothing, setFlag<&Options::version>},
     {"terminal", Takes::Optional, setTerminal},
     {"json", Takes::Nothing, setFlag<&Options::json>},
+    {"from", Takes::Value, keepText<&Options::fromUrl>},
+    {"netrc-file", Takes::Value, keepText<&Options::netrcFile>},
+    {"host", Takes::Value, keepText<&Options::host>},
 };
 
 const OptionName* findOption(const std::string& name) {
@@ -94,6 +97,10 @@ std::optional<std::string> clashingOptions(const Options& options) {
     if (options.terminal && (options.headless || options.window))
         return "--terminal cannot be given with --headless or --window";
     if (options.json && options.drives) return "--json and --drives cannot be given together";
+    if (options.fromUrl && options.machineFile)
+        return "--from and --machine cannot be given together";
+    if (options.netrcFile && !options.fromUrl) return "--netrc-file is read only with --from";
+    if (options.host && !options.fromUrl) return "--host is read only with --from";
     // A report or a list shows no screen and runs no program: the options of a run mean nothing
     // there.
     if (options.json || options.drives) {
@@ -216,6 +223,11 @@ std::string usageText() {
            "  --quit-after MS    end in order after MS milliseconds\n"
            "  --drives           list the drive letters of this host and exit\n"
            "  --json [DRIVE]...  print the machine and its drives as JSON and exit\n"
+           "  --from URL         show another machine, read from its node_exporter\n"
+           "                     (http[s]://host:9100/metrics) or a Prometheus server\n"
+           "                     (http[s]://host:9090): each machine it scrapes\n"
+           "  --host NAME        the machine of a Prometheus server to show\n"
+           "  --netrc-file FILE  the credentials for --from (default: ~/.netrc)\n"
            "  -h, --help         show this help and exit\n"
            "  -v, -V, --version  show the version and exit\n"
            "\n"

@@ -18,7 +18,10 @@ struct Options {
     std::optional<std::string> terminal; // --terminal[=sixel|kitty]: "" asks the terminal
     std::optional<uint64_t> quitAfterMs;
     bool drives = false;
-    bool json = false; // --json: the profile and drives as JSON, no window
+    bool json = false;                    // --json: the profile and drives as JSON, no window
+    std::optional<std::string> fromUrl;   // --from: another machine's node_exporter
+    std::optional<std::string> netrcFile; // --netrc-file: its credentials
+    std::optional<std::string> host;      // --host: the machine of a Prometheus server to show
     bool help = false;
     bool version = false;
     std::vector<std::string> classicArguments;

@@ -58,6 +58,9 @@ struct ViewState {
     std::string dateShown;
     // The dashboard stays on the screen for good (--stay): no interlude, no savers.
     bool dashboardStays = false;
+    // Another machine's name and whether its figures were stale, as the dashboard shows them.
+    std::string machineShown;
+    bool staleShown = false;
 };
 
 // The user fill pattern of the starfield's patterned ellipses, first row first.

@@ -119,9 +119,13 @@ std::string reportJson(const ReportDocument& document) {
     for (const ReportDrive& d : document.drives)
         drives.push_back(driveJson(d));
     json out = {{"version", kReportVersion},
-                {"machine", document.described ? "described" : "host"},
-                {"profile", profileJson(document.profile)},
-                {"drives", drives}};
+                {"machine", document.described ? "described"
+                            : document.remote  ? "remote"
+                                               : "host"}};
+    if (document.remote)
+        out["remote"] = {{"name", document.remote->name}, {"url", document.remote->url}};
+    out["profile"] = profileJson(document.profile);
+    out["drives"] = drives;
     // A mount point may hold bytes that are not UTF-8: they come out as U+FFFD here, and whole
     // (escaped as mountinfo does) in `orb --drives`.
     return out.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -8,7 +8,7 @@ namespace orb {
 
 // What `orb --json` reports, as plain records; reportJson writes them out. docs/json.md describes
 // the document field by field, and its version rises with any change that is not an addition.
-inline constexpr int kReportVersion = 1;
+inline constexpr int kReportVersion = 2;
 
 struct ReportProfile {
     int cpuClass = 0;
@@ -51,8 +51,15 @@ struct ReportDrive {
     std::optional<ReportHostDrive> host;
 };
 
+// Another machine, read from its node_exporter.
+struct ReportRemote {
+    std::string name; // its node name
+    std::string url;  // where it was read, without credentials
+};
+
 struct ReportDocument {
     bool described = false; // a described machine rather than this host
+    std::optional<ReportRemote> remote;
     ReportProfile profile;
     std::vector<ReportDrive> drives;
 };

@@ -41,7 +41,8 @@ file(WRITE ${ORB_GENERATED}/README.md "${ORB_README}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
 install(FILES ${ORB_GENERATED}/README.md ${CMAKE_SOURCE_DIR}/docs/behaviour.md
               ${CMAKE_SOURCE_DIR}/docs/json.md ${CMAKE_SOURCE_DIR}/docs/json.schema.json
-              ${CMAKE_SOURCE_DIR}/docs/machine.md ${CMAKE_SOURCE_DIR}/docs/screenshot.png
+              ${CMAKE_SOURCE_DIR}/docs/machine.md ${CMAKE_SOURCE_DIR}/docs/fleet.md
+              ${CMAKE_SOURCE_DIR}/docs/screenshot.png
               ${CMAKE_SOURCE_DIR}/graphics/fonts/HERSHEY-NOTICE ${ORB_GENERATED}/copyright
         DESTINATION ${ORB_DOC_DIR})
 install(FILES ${ORB_GENERATED}/changelog.gz DESTINATION ${ORB_DOC_DIR})

@@ -132,7 +132,7 @@ TEST(JsonReport, GivesTheFiguresAndTextsTheDashboardDrawsForEachDrive) {
 
 TEST(JsonReport, TheExample486InFigures) {
     json doc = reportOf(described486(), "D");
-    EXPECT_EQ(doc["version"], 1);
+    EXPECT_EQ(doc["version"], 2);
     EXPECT_EQ(doc["machine"], "described");
     const json& p = doc["profile"];
     EXPECT_EQ(p["processor"]["text"], "486DX");
@@ -271,18 +271,37 @@ TEST(JsonReport, DocumentsFitTheSchemaAndTheCheckCatchesOnesThatDoNot) {
         Program program{host, gfx, {}, {}, {}};
         ReportDocument document;
         ASSERT_TRUE(collectReport(program, "", document));
-        addHostPlaces(document);
+        addHostPlaces(document, hostDrives());
         json doc = json::parse(reportJson(document));
         EXPECT_EQ(schemaFaults(doc), std::vector<std::string>{});
         EXPECT_EQ(doc["machine"], "host");
         EXPECT_FALSE(doc["drives"][0]["host"].is_null());
     }
 
+    // Another machine's document names it, after the kind of machine.
+    {
+        SimMachine machine(described486(), {});
+        Graphics gfx(machine.screen(), machine.tracer());
+        Program program{machine, gfx, {}, {}, {}};
+        ReportDocument document;
+        document.remote = ReportRemote{"nas", "http://nas:9100/metrics"};
+        ASSERT_TRUE(collectReport(program, "C", document));
+        for (ReportDrive& d : document.drives)
+            d.host = ReportHostDrive{"/", "/dev/sda1", "ext4"};
+        json doc = json::parse(reportJson(document));
+        EXPECT_EQ(schemaFaults(doc), std::vector<std::string>{});
+        EXPECT_EQ(doc["machine"], "remote");
+        EXPECT_EQ(doc["remote"]["name"], "nas");
+        const std::string text = reportJson(document);
+        EXPECT_LT(text.find("\"machine\""), text.find("\"remote\": {"));
+        EXPECT_LT(text.find("\"remote\": {"), text.find("\"profile\""));
+    }
+
     json broken = reportOf(described486(), "C");
     broken["drives"][0]["bytes"]["free"] = "12";
     broken["drives"][0].erase("host");
     broken["profile"]["extra"] = 1;
-    broken["version"] = 2;
+    broken["version"] = 1;
     EXPECT_EQ(schemaFaults(broken).size(), 4u);
 }
 
@@ -371,7 +390,7 @@ TEST(JsonReport, FreeBytesOfEveryHostDriveAreDfAvail) {
     Program program{host, gfx, {}, {}, {}};
     ReportDocument document;
     ASSERT_TRUE(collectReport(program, "", document));
-    addHostPlaces(document);
+    addHostPlaces(document, hostDrives());
     int checked = 0;
     for (const ReportDrive& listed : document.drives) {
         if (!listed.reason.empty() || !listed.host || listed.host->mountPoint == "-") continue;

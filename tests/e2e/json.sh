@@ -14,7 +14,7 @@ status=$?
 ms=$((($(date +%s%N) - start) / 1000000))
 [ "$status" -eq 0 ] || fail "orb --json: status $status ($(cat "$work/err"))"
 [ -s "$work/err" ] && fail "orb --json writes to stderr: $(cat "$work/err")"
-jq -e '.version == 1 and .machine == "host"' "$work/host.json" >/dev/null || fail "not a version 1 host document"
+jq -e '.version == 2 and .machine == "host"' "$work/host.json" >/dev/null || fail "not a version 2 host document"
 jq -e '.drives | map(.letter) | index("C")' "$work/host.json" >/dev/null || fail "no drive C"
 jq -e '.drives[] | select(.letter == "C") | .host.mountPoint == "/"' "$work/host.json" >/dev/null ||
     fail "C: is not /"
