@@ -119,6 +119,8 @@ std::optional<OpenedFleet> openFleet(const std::string& url, const FetchSettings
     std::optional<std::vector<FleetMachine>> machines;
     if (result.ok) machines = readFleetAnswer(*address, result.body, result.error);
     if (machines && machines->empty()) result.error = "a Prometheus without node_exporter series";
+    if (!result.ok && address->prometheus && result.error.rfind("HTTP status", 0) == 0)
+        result.error += " from /api/v1/query: not a Prometheus server";
     if (!machines || machines->empty()) {
         error = address->shown + ": " + result.error;
         return std::nullopt;

@@ -87,16 +87,20 @@ grep -q '^C:  */ ' drives.txt || fail "--drives has no C: at /: $(cat drives.txt
 echo "orb --from node_exporter: drives $(awk '{print $1}' remote.txt | tr '\n' ' ')$([ "$exact" = 1 ] && echo "equal to the byte" || echo "between two local reads (the disk was being written)")"
 
 # Bad addresses and pages: one line, a status, and never a hang past the 2 s time-out.
+# A web server whose /metrics is a web page, and that has no Prometheus API.
+mkdir -p site
+echo '<html><body>Hello</body></html>' >site/metrics
 sport=$(free_port)
-python3 -m http.server --bind 127.0.0.1 "$sport" >/dev/null 2>&1 &
+python3 -m http.server --bind 127.0.0.1 --directory site "$sport" >/dev/null 2>&1 &
 server_pid=$!
-until_true 30 python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$sport/')" ||
-    fail "the page server did not come up"
+accepts() { python3 -c "import socket, sys; socket.create_connection(('127.0.0.1', int(sys.argv[1])))" "$1" 2>/dev/null; }
+until_true 30 accepts "$sport" || fail "the page server did not come up"
 dead=$(free_port)
 # A port that takes the connection and never answers.
 silent=$(free_port)
 python3 -c "import socket, time; s = socket.socket(); s.bind(('127.0.0.1', $silent)); s.listen(); time.sleep(120)" &
 silent_pid=$!
+until_true 30 accepts "$silent" || fail "the silent server did not come up"
 while read -r expect status target; do
     start=$(date +%s%N)
     timeout 10 "$orb" --from "$target" --json >out 2>err
@@ -113,8 +117,9 @@ no.answer.within.2.s 1 http://127.0.0.1:$silent/metrics
 no.such.host 1 http://no.such.host.invalid:9100/metrics
 credentials 2 http://user:secret@127.0.0.1:$port/metrics
 only.http 2 ftp://127.0.0.1/metrics
-not.node_exporter 1 http://127.0.0.1:$sport/
-HTTP.status.404 1 http://127.0.0.1:$sport/nothing
+not.node_exporter 1 http://127.0.0.1:$sport/metrics
+HTTP.status.404 1 http://127.0.0.1:$sport/nothing/metrics
+not.a.Prometheus.server 1 http://127.0.0.1:$sport/
 EOT
 grep -rq secret err && fail "a password was printed"
 finish "orb --from: bad addresses get one line"
