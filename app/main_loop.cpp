@@ -8,6 +8,7 @@
 
 #include "app/drive_rule.h"
 #include "app/live_figures.h"
+#include "app/start_up.h"
 #include "core/helpers.h"
 #include "core/mouse.h"
 #include "dashboard/capacity_charts.h"
@@ -243,9 +244,28 @@ Step runIdleCycle(Program& program) {
     return Step::IdleCycle;
 }
 
+namespace {
+
+// PgDn and Tab step to the next machine of a fleet, PgUp and Shift-Tab to the one before.
+int fleetStep(int key) {
+    if (key == 0x5100 || key == 0x0F09) return 1;
+    if (key == 0x4900 || key == 0x0F00) return -1;
+    return 0;
+}
+
+} // namespace
+
 Step handleKey(Program& program) {
     ViewState& view = program.view;
     int key = program.machine.bioskey(0);
+
+    // Where there is no other machine these keys do what they always did.
+    if (const int step = fleetStep(key); step != 0 && program.machine.stepMachine(step)) {
+        measureMachineAgain(program);
+        view.scanCounter = 0;
+        view.driveLetter = 'C';
+        return Step::SelectDrive;
+    }
 
     // F1, or the same character with no scan code; a semicolon from the main keyboard is not.
     if (key == 0x3B00 || key == 0x003B) {

@@ -53,9 +53,8 @@ std::optional<RemoteFleet> openRemoteFleet(const Options& options, int& status) 
 }
 
 std::unique_ptr<NodeSource> remoteSource(const RemoteFleet& remote, size_t index) {
-    const FleetMachine& m = remote.fleet.machines.at(index);
-    return std::make_unique<NodeSource>(remote.fleet.address, remote.settings, m.instance,
-                                        m.figures.value_or(NodeFigures{}));
+    return std::make_unique<NodeSource>(remote.fleet.address, remote.settings,
+                                        remote.fleet.machines, index);
 }
 
 } // namespace orb

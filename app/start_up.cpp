@@ -130,4 +130,23 @@ int startUp(Program& program, const LinkedGraphics& linked) {
     return 0;
 }
 
+void measureMachineAgain(Program& program) {
+    Machine& machine = program.machine;
+    SystemProfile& profile = program.profile;
+    setFreeMemory(profile, Get_Available_Memory(machine));
+    const uint16_t types = cputype(machine);
+    profile.cpuClass = static_cast<int16_t>(types >> 8);
+    profile.fpuKind = static_cast<int16_t>(types & 0xFF);
+    profile.extendedMemoryText = std::to_string(getInstalledExtendedMemory(machine));
+    int major = 0, minor = 0;
+    dosVersion(machine, major, minor);
+    profile.dosMajorText = std::to_string(major);
+    profile.dosMinorText = std::to_string(minor);
+    profile.cpuName = processorName(profile.cpuClass);
+    measureCpuSpeed(machine, profile.cpuClass, profile.speedWholeText, profile.speedHundredthsText);
+    profile.windowsMode = iswin(machine);
+    CheckCD2F(machine, profile.CDRomLoaded, profile.CDRomDrive);
+    profile.CDRomDrive = static_cast<int16_t>(profile.CDRomDrive + 1);
+}
+
 } // namespace orb

@@ -17,6 +17,9 @@ LinkedGraphics linkedGraphics();
 // driver and fonts. Returns 0, or the exit status of a start-up failure. The plain form uses the
 // linked objects.
 int startUp(Program& program);
+// The measurements of start-up that tell the machine (processor, clock, memory, version,
+// environment, CD-ROM), taken again for another machine of a fleet stepped to.
+void measureMachineAgain(Program& program);
 int startUp(Program& program, const LinkedGraphics& linked);
 
 } // namespace orb

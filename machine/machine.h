@@ -106,6 +106,12 @@ class Machine : public ScreenWatcher {
     // stopped answering.
     virtual std::string machineName() { return {}; }
     virtual bool figuresStale() { return false; }
+    // Shows the next (+1) or the previous (-1) machine of a fleet in place of this one; false
+    // where there is no other (this computer, a described machine).
+    virtual bool stepMachine(int direction) {
+        (void)direction;
+        return false;
+    }
     // The interrupt enable flag (cli, sti) around the timed block. Neither machine holds
     // anything back: the Linux host cannot, and a described machine has no interrupts to hold.
     virtual void disableInterrupts() {}

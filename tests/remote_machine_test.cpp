@@ -7,6 +7,7 @@
 #include "app/main_loop.h"
 #include "app/start_up.h"
 #include "machine/fleet/node_source.h"
+#include "machine/fleet/prometheus_answer.h"
 #include "machine/linux/machine.h"
 #include "machine/sim/machine.h"
 #include "tests/memory_recorder.h"
@@ -114,6 +115,48 @@ TEST(RemoteMachine, ShowsTheMachinesNameAndAStaleMark) {
     EXPECT_FALSE(remote.figuresStale());
     std::vector<std::string> lines = dashboardLines(remote);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "outtextxy 4 4 \"pi\""), lines.end());
+}
+
+TEST(RemoteMachine, PgDnAndPgUpStepThroughTheFleetAndOnlyThere) {
+    std::string error;
+    std::optional<std::vector<FleetMachine>> machines =
+        readPrometheusAnswer(fixture("prometheus.json"), error);
+    ASSERT_TRUE(machines) << error;
+    LinuxMachine remote(
+        "/usr/bin/orb", {}, nullptr, nullptr, nullptr,
+        std::make_unique<NodeSource>(FleetAddress{}, FetchSettings{}, *machines, 0));
+    MemoryRecorder recorder;
+    remote.setRecorder(&recorder);
+    Graphics gfx(remote.screen(), remote.tracer());
+    Program program{remote, gfx, {}, {}, {}};
+    ASSERT_EQ(startUp(program), 0);
+    ASSERT_EQ(selectDrive(program), Step::IdleCycle);
+    EXPECT_EQ(remote.machineName(), "nas");
+    // PgDn: web; PgDn again passes over the machine that is not up, back to nas; Shift-Tab: web.
+    for (auto [key, name] : {std::pair<uint16_t, const char*>{0x5100, "web"},
+                             {0x5100, "nas"},
+                             {0x0F00, "web"},
+                             {0x4900, "nas"}}) {
+        remote.pushKey(key);
+        ASSERT_EQ(handleKey(program), Step::SelectDrive);
+        ASSERT_EQ(selectDrive(program), Step::IdleCycle);
+        EXPECT_EQ(remote.machineName(), name);
+        EXPECT_EQ(recorder.lines("outtextxy").back(),
+                  std::string("outtextxy 4 4 \"") + name + "\"");
+    }
+    // nas has a root of 8 K (4 K available, 4 K used): the drive figures follow the machine.
+    EXPECT_EQ(program.report.totalClusters * program.report.bytesPerSector *
+                  program.report.sectorsPerCluster,
+              8192u);
+    remote.setRecorder(nullptr);
+
+    // On a described machine PgDn still starts the savers.
+    SimMachine described(describedSmall(), {}, nullptr);
+    Graphics sgfx(described.screen(), described.tracer());
+    Program classic{described, sgfx, {}, {}, {}};
+    ASSERT_EQ(startUp(classic), 0);
+    described.pushKey(0x5100);
+    EXPECT_EQ(handleKey(classic), Step::Interlude);
 }
 
 } // namespace

@@ -59,6 +59,32 @@ NodeSource::NodeSource(FleetAddress address, FetchSettings settings, std::string
     : address_(std::move(address)), fetch_(std::move(settings)), instance_(std::move(instance)),
       figures_(std::move(first)), lastStartNs_(monotonicNs()) {}
 
+NodeSource::NodeSource(FleetAddress address, FetchSettings settings,
+                       std::vector<FleetMachine> machines, size_t shown)
+    : NodeSource(std::move(address), std::move(settings), machines.at(shown).instance,
+                 machines.at(shown).figures.value_or(NodeFigures{})) {
+    machines_ = std::move(machines);
+}
+
+bool NodeSource::step(int direction) {
+    const size_t n = machines_.size();
+    size_t at = 0;
+    while (at < n && machines_[at].instance != instance_)
+        ++at;
+    for (size_t k = 1; k < n; ++k) {
+        const size_t i = (at + n + (direction > 0 ? k : n - k)) % n;
+        const FleetMachine& m = machines_[i];
+        if (!m.figures) continue;
+        instance_ = m.instance;
+        figures_ = *m.figures;
+        stale_ = !m.up;
+        drivesChanged_ = true;
+        lastStartNs_ = 0; // its figures are fetched again at the next pass
+        return true;
+    }
+    return false;
+}
+
 bool NodeSource::drivesMayHaveChanged() {
     return std::exchange(drivesChanged_, false);
 }
@@ -88,6 +114,11 @@ void NodeSource::take(const FetchResult& result) {
     std::string error = result.error;
     std::optional<std::vector<FleetMachine>> machines;
     if (result.ok) machines = readFleetAnswer(address_, result.body, error);
+    // The other machines keep the figures of this answer for when they are stepped to.
+    if (machines)
+        for (FleetMachine& kept : machines_)
+            for (const FleetMachine& m : *machines)
+                if (m.instance == kept.instance && m.figures) kept = m;
     const FleetMachine* machine = nullptr;
     if (machines)
         for (const FleetMachine& m : *machines)

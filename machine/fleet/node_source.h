@@ -38,6 +38,10 @@ class NodeSource : public HostFigures {
   public:
     NodeSource(FleetAddress address, FetchSettings settings, std::string instance,
                NodeFigures first);
+    // Every machine of a Prometheus server's answer, `shown` the one shown first; PgDn and PgUp
+    // step through those that have figures.
+    NodeSource(FleetAddress address, FetchSettings settings, std::vector<FleetMachine> machines,
+               size_t shown);
 
     bool drivesMayHaveChanged() override;
     HostDriveTable readDrives() override { return nodeDriveTable(figures_); }
@@ -49,6 +53,7 @@ class NodeSource : public HostFigures {
     std::string name() override { return figures_.nodename; }
     bool stale() override { return stale_; }
     void pump(int& timeoutMs) override;
+    bool step(int direction) override;
 
     const NodeFigures& figures() const { return figures_; }
     // The line of the last failed fetch ("" after a good one).
@@ -59,6 +64,7 @@ class NodeSource : public HostFigures {
 
     FleetAddress address_;
     HttpFetch fetch_;
+    std::vector<FleetMachine> machines_; // the fleet's, as last read
     std::string instance_;
     NodeFigures figures_;
     bool stale_ = false, drivesChanged_ = false;

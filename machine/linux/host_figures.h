@@ -41,6 +41,12 @@ class HostFigures {
     // Fetches the figures again if it is time to; called from the machine's waits, never blocks.
     // `timeoutMs` may be shortened to when the source next wants to be called.
     virtual void pump(int& timeoutMs) { (void)timeoutMs; }
+    // Takes the figures of the next (+1) or previous (-1) machine of a fleet; false where there
+    // is no other.
+    virtual bool step(int direction) {
+        (void)direction;
+        return false;
+    }
 };
 
 // This computer's kernel: mountinfo and statvfs, /proc/meminfo (read at most once a second),

@@ -105,6 +105,17 @@ bool LinuxMachine::figuresStale() {
     return impl_->figures->stale();
 }
 
+bool LinuxMachine::stepMachine(int direction) {
+    Impl& m = *impl_;
+    if (!m.figures->step(direction)) return false;
+    // Another machine's drives: its letters are given afresh, by its own table.
+    m.everGiven.clear();
+    m.table = {};
+    m.tableRead = false;
+    m.currentDisk.reset();
+    return true;
+}
+
 int64_t movedCalendarSecond(int64_t wallSeconds, int64_t wallNs, int64_t leadNs) {
     // Seconds and nanoseconds apart: the wall clock's seconds in nanoseconds overflow 64 bits
     // past the year 2262 (and before 1677).

@@ -47,6 +47,7 @@ class LinuxMachine : public Machine {
     bool liveFigures() const override { return true; }
     std::string machineName() override;
     bool figuresStale() override;
+    bool stepMachine(int direction) override;
     int64_t time() override;
     LocalTime localtime(int64_t seconds) override;
     int getdisk() override;
