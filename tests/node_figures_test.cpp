@@ -96,9 +96,9 @@ TEST(NodeFigures, AbsurdSizesAreRefusedNotShown) {
         EXPECT_FALSE(nodeSpace(f, *letter(table, 'C'))) << c[0] << " " << c[1] << " " << c[2];
     }
     // Memory: more available than installed is all of it; NaN is no answer.
-    NodeFigures m = read("node_uname_info 1\nnode_memory_MemTotal_bytes 2048\n"
-                         "node_memory_MemAvailable_bytes 4096\n");
-    EXPECT_EQ(nodeMemory(m).availableK, 2u);
+    NodeFigures m = read("node_uname_info 1\nnode_memory_MemTotal_bytes 2147483648\n"
+                         "node_memory_MemAvailable_bytes 4294967296\n");
+    EXPECT_EQ(nodeMemory(m).availableK, 2097152u);
     m = read("node_uname_info 1\nnode_memory_MemTotal_bytes NaN\n");
     EXPECT_FALSE(nodeMemory(m).totalK);
 }

@@ -136,10 +136,14 @@ std::optional<FilesystemSpace> nodeSpace(const NodeFigures& figures, const HostD
 }
 
 MemoryFigures nodeMemory(const NodeFigures& figures) {
-    std::optional<uint64_t> total = bytes(figures.memTotal),
-                            available = bytes(figures.memAvailable);
-    return memoryFiguresOfK(total ? std::optional<uint64_t>(*total / 1024) : std::nullopt,
-                            available ? std::optional<uint64_t>(*available / 1024) : std::nullopt);
+    // Held to the same sense as this host's /proc/meminfo, with no kernel's figures to fall back
+    // on: the exporter's figures are that file's, in bytes.
+    std::string meminfo;
+    if (std::optional<uint64_t> total = bytes(figures.memTotal))
+        meminfo += "MemTotal: " + std::to_string(*total / 1024) + " kB\n";
+    if (std::optional<uint64_t> available = bytes(figures.memAvailable))
+        meminfo += "MemAvailable: " + std::to_string(*available / 1024) + " kB\n";
+    return memoryFigures(meminfo, MemoryFigures{});
 }
 
 } // namespace orb
