@@ -16,6 +16,7 @@ struct NodeFilesystem {
     std::string device, mountPoint, fsType;
     std::optional<double> size, free, avail;
     bool deviceError = false;
+    bool operator==(const NodeFilesystem&) const = default;
 };
 
 // What one machine's node_exporter metrics tell of it.

@@ -15,6 +15,7 @@ struct ToldProcessor {
     std::string vendor; // "GenuineIntel"
     unsigned family = 0, model = 0, stepping = 0;
     std::optional<uint64_t> clockHz;
+    bool operator==(const ToldProcessor&) const = default;
 };
 
 // Where the Linux machine's figures come from: this computer's kernel, or another machine's
