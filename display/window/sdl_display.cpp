@@ -151,20 +151,35 @@ void storePixel(uint8_t* to, int bytes, uint32_t pixel) {
     }
 }
 
-// Whether the Wayland connection of the window broke (the compositor went away). SDL tells it
-// only as a quit event, which a close asks for too; the Wayland library, which SDL loaded, knows.
-bool waylandLost(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
-    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library) return false;
-    using GetError = int (*)(wl_display*);
-    auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
-    const bool lost = getError && getError(info.info.wl.display) != 0;
-    dlclose(library);
-    return lost;
-}
+// The Wayland connection of a window: its socket, and whether it broke (the compositor went
+// away). SDL tells a broken one only as a quit event, which a close asks for too, and calling SDL
+// on it can hang (libdecor waits on the connection's lock for good): the Wayland library, which
+// SDL loaded, and the socket itself know.
+struct WaylandConnection {
+    wl_display* display = nullptr;
+    int socket = -1;
+    int (*getError)(wl_display*) = nullptr;
+
+    explicit WaylandConnection(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+        void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library) return;
+        auto getFd = reinterpret_cast<int (*)(wl_display*)>(dlsym(library, "wl_display_get_fd"));
+        getError = reinterpret_cast<int (*)(wl_display*)>(dlsym(library, "wl_display_get_error"));
+        display = info.info.wl.display;
+        socket = getFd ? getFd(display) : -1;
+        dlclose(library); // SDL holds it loaded
+    }
+
+    bool lost() const {
+        if (display && getError && getError(display) != 0) return true;
+        if (socket < 0) return false;
+        pollfd peer{socket, 0, 0};
+        return poll(&peer, 1, 0) == 1 && (peer.revents & (POLLHUP | POLLERR)) != 0;
+    }
+};
 
 // Shows the frame through X requests of its own (`xFrame`), through SDL's renderer where the
 // window is no X window (`textureFrame`, Wayland), or, in an X window of a kind the painter does
@@ -176,6 +191,7 @@ class SdlDisplay : public Display {
                std::unique_ptr<TextureFrame> textureFrame)
         : window_(window), frame_(frame), xFrame_(std::move(xFrame)),
           textureFrame_(std::move(textureFrame)) {
+        if (textureFrame_) wayland_.emplace(window_);
         SDL_GetWindowSize(window_, &size_.x, &size_.y);
         if (frame_)
             for (int i = 0; i < 16; ++i)
@@ -193,7 +209,12 @@ class SdlDisplay : public Display {
     }
 
     ~SdlDisplay() override {
-        xFrame_.reset();       // closes the painter's own connection, dead or not
+        xFrame_.reset(); // closes the painter's own connection, dead or not
+        // A broken Wayland connection is left alone, as a dead X one: SDL would wait on it.
+        if (wayland_ && (waylandGone_ || wayland_->lost())) {
+            (void)textureFrame_.release();
+            return;
+        }
         textureFrame_.reset(); // before the window it draws in
         // A dead connection is left alone: closing it would only report the loss again.
         if (gXConnectionLost) return;
@@ -237,6 +258,11 @@ class SdlDisplay : public Display {
             held_.reset();
             if (!handle(event, input)) return;
         }
+        if (wayland_ && !waylandGone_ && wayland_->lost()) waylandGone_ = true;
+        if (waylandGone_) {
+            input.ended("the display went away", 1);
+            return;
+        }
         // One look at the connection, then SDL's queue: each SDL_PollEvent would look again.
         SDL_Event event;
         if (!gXConnectionLost) SDL_PumpEvents();
@@ -278,7 +304,7 @@ class SdlDisplay : public Display {
                 if (connections[1].revents != 0) xFrame_->drain();
                 if (ready == 1 && connections[1].revents != 0) return;
             }
-        } else if (!queued) {
+        } else if (!queued && !(wayland_ && (waylandGone_ || wayland_->lost()))) {
             // SDL's own wait goes on through signals: a short one lets the caller look for them.
             SDL_WaitEventTimeout(nullptr, std::min(timeoutMs, 250));
         }
@@ -298,7 +324,7 @@ class SdlDisplay : public Display {
         switch (event.type) {
         case SDL_QUIT:
             // A Wayland compositor that went away is told as a quit, too.
-            if (textureFrame_ && waylandLost(window_)) {
+            if (wayland_ && wayland_->lost()) {
                 waylandGone_ = true;
                 input.ended("the display went away", 1);
                 return false;
@@ -434,7 +460,8 @@ class SdlDisplay : public Display {
     SDL_Surface* frame_; // 640 x 480 in the window surface's pixel format, or nullptr
     std::unique_ptr<XFrame> xFrame_;
     std::unique_ptr<TextureFrame> textureFrame_;
-    bool waylandGone_ = false; // the compositor went away
+    std::optional<WaylandConnection> wayland_; // a Wayland window's connection
+    bool waylandGone_ = false;                 // the compositor went away
     std::array<uint32_t, 16> palette_{};
     ::Display* xDisplay_ = nullptr;
     ::Window xWindow_ = 0;
@@ -638,6 +665,13 @@ std::unique_ptr<Display> openSdlWindow(const std::string& title, std::string& er
     // hundred kilobytes kept): an empty one serves as well. Only Xlib reads it so: xkbcommon,
     // under Wayland, calls the same empty file an error.
     if (driver == "x11") setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // Elsewhere GL draws the frame; Mesa's software rasteriser would start a thread a processor
+    // and its shader cache one more, for a texture drawn once a second. Unless the user says
+    // otherwise, it draws on ORB's own thread and keeps no cache.
+    if (driver != "x11") {
+        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    }
     // Our handler first, so that Xlib's own (a message and the end of the process) never runs.
     XSetIOErrorHandler(onXIOError);
     Opened opened;
