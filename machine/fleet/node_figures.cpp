@@ -106,7 +106,7 @@ HostDriveTable nodeDriveTable(const NodeFigures& figures) {
         m.id = static_cast<unsigned>(mounts.size() + 1);
         m.minor =
             devices.try_emplace(fs.device, static_cast<unsigned>(devices.size())).first->second;
-        m.root = "/";
+        m.root.assign(1, '/'); // a whole filesystem
         m.mountPoint = fs.mountPoint;
         m.fsType = fs.fsType;
         m.source = fs.device;
