@@ -60,6 +60,14 @@ int16_t chooseDrive(Program& program) {
                 view.scanCounter = static_cast<int16_t>(view.scanCounter + 1);
             }
         }
+        if (view.driveNumber > 26 && view.scanCounter > 0 && program.machine.stepMachine(1)) {
+            // A scan that has been past every letter of one machine of a fleet goes on with the
+            // next machine, from its C: every drive of every machine in turn.
+            measureMachineAgain(program);
+            failed.reset();
+            view.driveNumber = 3;
+            view.scanCounter = 4;
+        }
         if (view.driveNumber > 26 || view.driveNumber < 1) view.driveNumber = 3;
 
         if (passedOver(program.profile, view.driveNumber)) {

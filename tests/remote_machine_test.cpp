@@ -159,5 +159,28 @@ TEST(RemoteMachine, PgDnAndPgUpStepThroughTheFleetAndOnlyThere) {
     EXPECT_EQ(handleKey(classic), Step::Interlude);
 }
 
+TEST(RemoteMachine, AScanGoesThroughEveryDriveOfEveryMachine) {
+    std::string error;
+    std::optional<std::vector<FleetMachine>> machines =
+        readPrometheusAnswer(fixture("prometheus.json"), error);
+    ASSERT_TRUE(machines) << error;
+    LinuxMachine remote(
+        "/usr/bin/orb", {}, nullptr, nullptr, nullptr,
+        std::make_unique<NodeSource>(FleetAddress{}, FetchSettings{}, *machines, 0));
+    Graphics gfx(remote.screen(), remote.tracer());
+    Program program{remote, gfx, {}, {}, {}};
+    ASSERT_EQ(startUp(program), 0);
+    program.view.scanCounter = 99; // asked for: the scan starts at the drive shown
+    // Each machine has only a C: past its Z the scan goes on with the next machine that is up,
+    // round the fleet, and stays a scan.
+    for (const char* name : {"nas", "web", "nas", "web"}) {
+        ASSERT_EQ(selectDrive(program), Step::IdleCycle);
+        EXPECT_EQ(remote.machineName(), name);
+        EXPECT_EQ(program.view.driveNumber, 3);
+        EXPECT_EQ(program.view.scanCounter, 3);
+        ++program.view.scanCounter; // as the scan's pause moves on
+    }
+}
+
 } // namespace
 } // namespace orb

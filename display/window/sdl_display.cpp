@@ -541,10 +541,13 @@ void openGuarded(const char* title, Opened* out) {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
-    // Elsewhere than on X the frame is drawn with GL (SDL's renderer), in the window's own
-    // pixels: on a scaled output more than its size in points.
+    // Elsewhere than on X the frame is drawn by SDL's renderer, in the window's own pixels: on a
+    // scaled output more than its size in points. On Wayland that is GL, asked for with the
+    // window (SDL would otherwise make the window again for it); a driver without GL (dummy,
+    // offscreen) gets a window without it, and SDL's software renderer.
+    const bool wayland = driver && SDL_strcmp(driver, "wayland") == 0;
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
-                         (x11 ? 0 : SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+                         (x11 ? 0 : SDL_WINDOW_ALLOW_HIGHDPI) | (wayland ? SDL_WINDOW_OPENGL : 0);
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           640 * scale, 480 * scale, flags);
     if (!window) {

@@ -77,6 +77,9 @@ orb --machine=m|m.json
 orb --trace t|t1.txt t2.log
 orb --snapshot |m.json notes.txt sub t1.txt t2.log
 orb --quit-after |
+orb --from |
+orb --host pi |A C D E
+orb --netrc-file |m.json notes.txt sub t1.txt t2.log
 orb |A C D E
 orb d|d
 orb C |B S

@@ -32,16 +32,20 @@ mount -o loop hidden.img up/in
 for image in low top hidden; do echo "$image=$(losetup -n -O NAME -j $image.img | head -1)"; done
 mount -t tmpfs none up
 "$orb" --drives >drives.txt 2>drives.err || echo "FAIL: orb --drives: status $? $(cat drives.err)"
-# df and --json agree when the disk stood still between them; a busy shared disk is asked again.
+# df and --json agree when the disk stood still between them; a busy shared disk is asked again
+# (its figures can move and come back between the three reads), and a difference counts only
+# when a still disk showed it three times.
 for letter in $(tail -n +2 drives.txt | awk '$2 != "-" { print substr($1, 1, 1) }'); do
     point=$(awk -v l="$letter:" '$1 == l { print $2 }' drives.txt)
     agreed=busy # the disk never stood still long enough to tell
+    differed=0
     for _ in $(seq 10); do
         before=$(df -B1 --output=avail,used "$(printf '%b' "$point")" | tail -1 | awk '{ print $1, $2 }')
         json=$("$orb" --json "$letter" | jq -r '.drives[0].bytes | "\(.free) \(.used)"')
         after=$(df -B1 --output=avail,used "$(printf '%b' "$point")" | tail -1 | awk '{ print $1, $2 }')
-        [ "$json" = "$before" ] && { agreed=yes; break; }
-        [ "$before" = "$after" ] && { agreed=no; break; } # the disk stood still: they differ
+        [ "$json" = "$before" ] || [ "$json" = "$after" ] && { agreed=yes; break; }
+        [ "$before" = "$after" ] && differed=$((differed + 1))
+        [ "$differed" -ge 3 ] && { agreed=no; break; } # the disk stood still: they differ
     done
     echo "letter $letter $point json=$json df=$before agreed=$agreed"
 done

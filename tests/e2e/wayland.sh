@@ -84,12 +84,14 @@ if ! start_weston x11-backend.so; then
 fi
 
 if start_orb "window"; then
-    # A letter selects a drive: the screen is opened again for it. The pointer goes to weston's
-    # output, off ORB's window (weston's pointer is then not drawn over the picture), and the
-    # X focus to weston's window, which hands the key to the window it has focused.
-    xdotool mousemove 795 595
+    # A letter selects a drive: the screen is opened again for it. The X focus goes to weston's
+    # window, which hands the key to the window it has focused. Weston takes the pointer only
+    # while its window has the focus and from the moment the pointer enters it: the pointer
+    # leaves the window and comes back onto its output, off ORB's window (weston's pointer is
+    # then not drawn over the picture).
     compositor=$(xdotool search --name 'Weston Compositor' | head -1)
     [ -n "$compositor" ] && xdotool windowfocus "$compositor"
+    xdotool mousemove 1000 900 sleep 0.2 mousemove 795 595
     sleep 0.5
     before=$(openings)
     # Weston may take a moment to focus the new window: the key is typed again until one lands.
@@ -108,8 +110,20 @@ if start_orb "window"; then
         end_status
     else
         read -r x y <<<"$at"
-        # The close button of the title bar drawn above the picture, at its right end.
-        xdotool mousemove $((x + 640 - 14)) $((y - 12)) click 1
+        # Weston follows the X server's pointer by its motion events, which a loaded machine may
+        # leave it to take late: the pointer goes onto the picture until ORB reads it there,
+        # then to the close button of the title bar drawn above the picture, at its right end,
+        # and the button is clicked again until the run ends.
+        on_picture() { grep -qE "ReadMouse (200 300|201 301|300 200|301 201) " "$work/trace"; }
+        for i in $(seq 20); do
+            xdotool mousemove $((x + 300 + i % 2)) $((y + 200 + i % 2))
+            until_true 1 on_picture && break
+        done
+        on_picture || fail "ORB never read the pointer on its picture"
+        for _ in 1 2 3; do
+            xdotool mousemove $((x + 640 - 14)) $((y - 12)) sleep 0.3 click 1
+            until_true 10 ended && break
+        done
         end_status
         [ "$status" = 0 ] || fail "the close button: status $status (stderr '$(head -c 400 "$work/err")')"
         [ ! -s "$work/err" ] || fail "a normal run wrote to stderr: '$(head -c 400 "$work/err")'"
