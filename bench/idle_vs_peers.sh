@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Run by hand (not in CI): ORB against conky on the same virtual X server at the same time, for
 # 50 s of idle dashboard (5-55 s) and 60 s of savers (70-130 s); then ORB alone in a
-# pseudo-terminal with sixel graphics (40 s of idle dashboard), start-up to the first frame,
-# `orb --version`, and the latency from an X key event to the next frame shown.
+# pseudo-terminal with sixel graphics (40 s of idle dashboard), the Wayland window (weston nested
+# in the same X server, 40 s of idle dashboard), start-up to the first frame, `orb --version`,
+# and the latency from an X key event to the next frame shown.
 # Processor time comes from /proc/PID/task/*/schedstat (nanoseconds; the clock ticks of
 # /proc/PID/stat are too coarse at this level), wake-ups are the context switches, voluntary and
 # involuntary, of all the process's threads.
@@ -106,6 +107,36 @@ read -r tt_cpu tt_wake <<<"$(awk '/idle dashboard/ {for (i = 1; i <= NF; ++i) {
     if ($i == "CPU") c = $(i + 1); if ($i == "wake-ups/s") w = $(i - 1)}} END {print c, w}' "$work/terminal")"
 printf '%-34s %10s\n' "terminal sixel idle CPU %" "$tt_cpu"
 printf '%-34s %10s\n' "terminal sixel idle wake-ups/s" "$tt_wake"
+
+# The Wayland window: weston nested in the same X server (its X11 back end), ORB started with
+# DISPLAY unset, so that SDL's renderer draws it (GL, Mesa's software rasteriser here); 40 s of
+# idle dashboard beside the X window's figures above. Skipped where weston is not installed.
+if command -v weston >/dev/null; then
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    weston --backend=x11-backend.so --socket=orb-bench --width=800 --height=600 --idle-time=0 \
+        >"$work/weston.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/orb-bench" ] && break; sleep 0.1; done
+    env -u DISPLAY WAYLAND_DISPLAY=orb-bench "$orb" --quit-after 50000 C >/dev/null 2>"$work/wl.err" &
+    wl_pid=$!
+    pids+=($wl_pid)
+    sleep 5
+    w5=$(sample $wl_pid)
+    sleep 40
+    w45=$(sample $wl_pid)
+    wl_rss=$(field $wl_pid VmHWM) wl_threads=$(field $wl_pid Threads)
+    wait $wl_pid
+    read -r wl_cpu wl_wake <<<"$(rate "$w5" "$w45" 40)"
+    printf '%-34s %10s %10s %8s\n' "" wayland x11 ratio
+    printf '%-34s %10s %10s %8s\n' "window idle CPU %" "$wl_cpu" "$oi_cpu" "$(ratio "$wl_cpu" "$oi_cpu")"
+    printf '%-34s %10s %10s %8s\n' "window idle wake-ups/s" "$wl_wake" "$oi_wake" "$(ratio "$wl_wake" "$oi_wake")"
+    printf '%-34s %10s %10s %8s\n' "window peak RSS kB" "$wl_rss" "$orb_rss" "$(ratio "$wl_rss" "$orb_rss")"
+    printf '%-34s %10s %10s\n' "window threads" "$wl_threads" "$orb_threads"
+    [ -s "$work/wl.err" ] && echo "orb's standard error on Wayland: $(head -c 300 "$work/wl.err")"
+else
+    echo "weston is not installed: the Wayland window is not measured"
+fi
 
 # Whole-process times, median of 21 runs, in ms.
 median_ms() {

@@ -4,33 +4,19 @@ host's dashboard in a pseudo-terminal (80 x 25 cells for text, like a PC's text 
 Usage: python3 bench/terminal_bench.py ORB_BINARY [SECONDS] [sixel|kitty|text ...]
 (a Release build)"""
 
-import glob
 import os
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/e2e"))
 from fake_terminal import FakeTerminal  # noqa: E402
+from proc_figures import figures  # noqa: E402
 
 orb = sys.argv[1]
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
 kinds = sys.argv[3:] or ["sixel", "kitty", "text"]
 env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-
-
-def figures(pid):
-    """Processor time in ns (schedstat: clock ticks are too coarse at this level) and context
-    switches, voluntary and involuntary, summed over the process's threads."""
-    cpu = switches = 0
-    for task in glob.glob("/proc/%d/task/*" % pid):
-        try:
-            cpu += int(open(task + "/schedstat").read().split()[0])
-            for line in open(task + "/status"):
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    switches += int(line.split()[1])
-        except OSError:
-            pass
-    return cpu, switches
 
 
 def measure(term, kind, what):

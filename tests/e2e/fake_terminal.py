@@ -9,6 +9,7 @@ import select
 import signal
 import struct
 import subprocess
+import tempfile
 import termios
 import time
 import zlib
@@ -127,8 +128,9 @@ class FakeTerminal:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.stderr_path = "/tmp/fake_terminal_%d.err" % os.getpid()
-        self.stderr = open(self.stderr_path, "w+b")
+        # One file each: a run may hold several terminals at once.
+        fd, self.stderr_path = tempfile.mkstemp(prefix="fake_terminal_", suffix=".err")
+        self.stderr = os.fdopen(fd, "w+b")
         self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=self.stderr,
                                         preexec_fn=controlling, env=env, cwd=cwd)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `orb --from` against a real Prometheus on loopback that scrapes a real node_exporter and a
 # second machine served from a fixture file: every machine in the order of their names, --host,
-# and a machine that stops answering marked stale, then back by itself.
+# PgDn to the other machine as characters in tmux, and a machine that stops answering marked
+# stale, then back by itself.
 # Usage: fleet_prometheus.sh ORB_BINARY SOURCE_DIR
 set -u
 source "$(dirname "$0")/common.bash"
@@ -69,6 +70,29 @@ jq -e '.[] | select(.remote.name == "pi") | .drives[] | select(.letter == "C") |
 jq -e '.[0].remote.name == "pi" and length == 1' pi.json >/dev/null || fail "--host pi: $(head -c 300 pi.json)"
 "$orb" --from "$url" --host nobody --json >out 2>err
 [ $? = 1 ] && grep -q "no machine named 'nobody'" err || fail "--host nobody: $(cat err)"
+
+# As characters in a real tmux, from this machine's dashboard PgDn steps to the other machine:
+# its name in the top left cell and its own figures (pi's C: has 12288000 bytes free).
+if command -v tmux >/dev/null; then
+    tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
+    tm new-session -d -s orb -x 80 -y 25 "env -u DISPLAY -u WAYLAND_DISPLAY '$orb' --from '$url' \
+        --host '$me' --terminal=text --trace '$work/t-tmux' --quit-after 60000 2>'$work/e-tmux'; \
+        echo \$? >'$work/s-tmux'; sleep 600"
+    tm set-option -t orb status off >/dev/null
+    first_line() { tm capture-pane -p -t orb | head -1 | sed 's/^ *//'; }
+    shows_me() { [[ "$(first_line)" == "$me"* ]] && grep -q ' ReadMouse\| bioskey 1' "$work/t-tmux"; }
+    until_true 60 shows_me || fail "tmux: no dashboard of $me: $(tm capture-pane -p -t orb | head -5) $(cat "$work/e-tmux" "$work/s-tmux" 2>&1)"
+    tm send-keys -t orb NPage
+    shows_pi() { [[ "$(first_line)" == pi* ]] && tm capture-pane -p -t orb | grep -q '12288000'; }
+    until_true 30 shows_pi || fail "tmux: PgDn did not show pi: $(tm capture-pane -p -t orb)"
+    grep -q 'outtextxy 4 4 "pi"' "$work/t-tmux" || fail "tmux: pi's name not drawn"
+    tm send-keys -t orb Escape
+    until_true 30 test -s "$work/s-tmux" || fail "tmux: orb did not end after Esc"
+    [ "$(cat "$work/s-tmux" 2>/dev/null)" = 0 ] || fail "tmux: status $(cat "$work/s-tmux"): $(cat "$work/e-tmux")"
+    tm kill-server
+else
+    echo "tmux is not installed (scripts/test installs it): PgDn in the terminal is not checked"
+fi
 
 # The dashboard of this machine, read through Prometheus: its exporter killed, then back.
 "$orb" --from "$url" --host "$me" --headless --quit-after 40000 --trace trace.txt >/dev/null 2>orb.err &
