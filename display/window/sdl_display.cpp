@@ -304,8 +304,19 @@ class SdlDisplay : public Display {
                 if (connections[1].revents != 0) xFrame_->drain();
                 if (ready == 1 && connections[1].revents != 0) return;
             }
+        } else if (!queued && wayland_ && wayland_->socket >= 0 && !waylandGone_ &&
+                   !wayland_->lost() && !keyHeld()) {
+            // As on X, the compositor's socket itself: only input (or a signal) wakes the
+            // program. SDL first sends what was made and takes what was already read (a swap of
+            // GL's buffers reads the socket too), so that nothing waits unseen in a queue.
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+                pollfd connection{wayland_->socket, POLLIN, 0};
+                if (poll(&connection, 1, timeoutMs) == 0) return;
+            }
         } else if (!queued && !(wayland_ && (waylandGone_ || wayland_->lost()))) {
             // SDL's own wait goes on through signals: a short one lets the caller look for them.
+            // On Wayland a held key is repeated by SDL itself, in this wait.
             SDL_WaitEventTimeout(nullptr, std::min(timeoutMs, 250));
         }
         pump(input);
@@ -319,6 +330,13 @@ class SdlDisplay : public Display {
     bool isWindow() const override { return true; }
 
   private:
+    // Whether a key is down: on Wayland SDL repeats it, so its wait must be SDL's.
+    static bool keyHeld() {
+        int count = 0;
+        const Uint8* keys = SDL_GetKeyboardState(&count);
+        return keys && std::memchr(keys, 1, static_cast<size_t>(count)) != nullptr;
+    }
+
     // Takes one event in; false when the rest must wait for the next pump.
     bool handle(const SDL_Event& event, DisplayInput& input) {
         switch (event.type) {
