@@ -1,20 +1,12 @@
 #include "machine/fleet/node_figures.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 #include "machine/fleet/node_source.h"
+#include "tests/fleet_fixture.h"
 
 namespace orb {
 namespace {
-
-std::string fixture(const char* name) {
-    std::ifstream in(std::string(ORB_SOURCE_DIR) + "/tests/fleet/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 NodeFigures read(const std::string& text) {
     std::string error;
@@ -30,7 +22,7 @@ const HostDrive* letter(const HostDriveTable& table, char l) {
 }
 
 TEST(NodeFigures, GiveLettersByTheHostRulesOrderedByMountPoint) {
-    NodeFigures f = read(fixture("node.prom"));
+    NodeFigures f = read(fleetFixture("node.prom"));
     EXPECT_EQ(f.nodename, "nas");
     HostDriveTable table = nodeDriveTable(f);
     struct Want {
@@ -54,7 +46,7 @@ TEST(NodeFigures, GiveLettersByTheHostRulesOrderedByMountPoint) {
 }
 
 TEST(NodeFigures, SpaceIsDfsAvailAndUsedMemoryAndVersionFromTheirMetrics) {
-    NodeFigures f = read(fixture("node.prom"));
+    NodeFigures f = read(fleetFixture("node.prom"));
     HostDriveTable table = nodeDriveTable(f);
     std::optional<FilesystemSpace> c = nodeSpace(f, *letter(table, 'C'));
     ASSERT_TRUE(c);

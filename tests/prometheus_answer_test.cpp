@@ -1,22 +1,15 @@
 #include "machine/fleet/prometheus_answer.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+
+#include "tests/fleet_fixture.h"
 
 namespace orb {
 namespace {
 
-std::string fixture(const char* name) {
-    std::ifstream in(std::string(ORB_SOURCE_DIR) + "/tests/fleet/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(PrometheusAnswer, EveryMachineWithNodeSeriesByNameAndThoseNotUp) {
     std::string error;
-    auto machines = readPrometheusAnswer(fixture("prometheus.json"), error);
+    auto machines = readPrometheusAnswer(fleetFixture("prometheus.json"), error);
     ASSERT_TRUE(machines) << error;
     ASSERT_EQ(machines->size(), 3u);
     EXPECT_EQ((*machines)[0].figures->nodename, "nas");

@@ -1,8 +1,6 @@
 // Another machine's figures shown by the Linux machine draw what a described machine with the
 // same figures draws: the remote machine differs from a PC only in where its figures come from.
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 #include "app/main_loop.h"
 #include "app/start_up.h"
@@ -10,17 +8,11 @@
 #include "machine/fleet/prometheus_answer.h"
 #include "machine/linux/machine.h"
 #include "machine/sim/machine.h"
+#include "tests/fleet_fixture.h"
 #include "tests/memory_recorder.h"
 
 namespace orb {
 namespace {
-
-std::string fixture(const char* name) {
-    std::ifstream in(std::string(ORB_SOURCE_DIR) + "/tests/fleet/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 DriveState space(uint64_t available, uint64_t total, uint64_t bytes, uint16_t word = 0) {
     DriveState s;
@@ -86,7 +78,7 @@ class Nameless : public NodeSource {
 
 TEST(RemoteMachine, DrawsWhatADescribedMachineWithItsFiguresDraws) {
     std::string error;
-    std::optional<NodeFigures> figures = readNodeText(fixture("small.prom"), error);
+    std::optional<NodeFigures> figures = readNodeText(fleetFixture("small.prom"), error);
     ASSERT_TRUE(figures) << error;
     LinuxMachine remote("/usr/bin/orb", {}, nullptr, nullptr, nullptr,
                         std::make_unique<Nameless>(FleetAddress{}, FetchSettings{}, "", *figures));
@@ -106,7 +98,7 @@ TEST(RemoteMachine, DrawsWhatADescribedMachineWithItsFiguresDraws) {
 
 TEST(RemoteMachine, ShowsTheMachinesNameAndAStaleMark) {
     std::string error;
-    std::optional<NodeFigures> figures = readNodeText(fixture("small.prom"), error);
+    std::optional<NodeFigures> figures = readNodeText(fleetFixture("small.prom"), error);
     ASSERT_TRUE(figures) << error;
     LinuxMachine remote(
         "/usr/bin/orb", {}, nullptr, nullptr, nullptr,
@@ -117,14 +109,22 @@ TEST(RemoteMachine, ShowsTheMachinesNameAndAStaleMark) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "outtextxy 4 4 \"pi\""), lines.end());
 }
 
-TEST(RemoteMachine, PgDnAndPgUpStepThroughTheFleetAndOnlyThere) {
+// tests/fleet/prometheus.json's fleet: nas and web, and a machine that is not up.
+std::unique_ptr<LinuxMachine> fleetOfThree() {
     std::string error;
     std::optional<std::vector<FleetMachine>> machines =
-        readPrometheusAnswer(fixture("prometheus.json"), error);
-    ASSERT_TRUE(machines) << error;
-    LinuxMachine remote(
-        "/usr/bin/orb", {}, nullptr, nullptr, nullptr,
+        readPrometheusAnswer(fleetFixture("prometheus.json"), error);
+    EXPECT_TRUE(machines) << error;
+    if (!machines) return nullptr;
+    return std::make_unique<LinuxMachine>(
+        "/usr/bin/orb", std::vector<std::string>{}, nullptr, nullptr, nullptr,
         std::make_unique<NodeSource>(FleetAddress{}, FetchSettings{}, *machines, 0));
+}
+
+TEST(RemoteMachine, PgDnAndPgUpStepThroughTheFleetAndOnlyThere) {
+    std::unique_ptr<LinuxMachine> fleet = fleetOfThree();
+    ASSERT_TRUE(fleet);
+    LinuxMachine& remote = *fleet;
     MemoryRecorder recorder;
     remote.setRecorder(&recorder);
     Graphics gfx(remote.screen(), remote.tracer());
@@ -160,13 +160,9 @@ TEST(RemoteMachine, PgDnAndPgUpStepThroughTheFleetAndOnlyThere) {
 }
 
 TEST(RemoteMachine, AScanGoesThroughEveryDriveOfEveryMachine) {
-    std::string error;
-    std::optional<std::vector<FleetMachine>> machines =
-        readPrometheusAnswer(fixture("prometheus.json"), error);
-    ASSERT_TRUE(machines) << error;
-    LinuxMachine remote(
-        "/usr/bin/orb", {}, nullptr, nullptr, nullptr,
-        std::make_unique<NodeSource>(FleetAddress{}, FetchSettings{}, *machines, 0));
+    std::unique_ptr<LinuxMachine> fleet = fleetOfThree();
+    ASSERT_TRUE(fleet);
+    LinuxMachine& remote = *fleet;
     Graphics gfx(remote.screen(), remote.tracer());
     Program program{remote, gfx, {}, {}, {}};
     ASSERT_EQ(startUp(program), 0);
