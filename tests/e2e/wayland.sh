@@ -4,7 +4,8 @@
 # 16 colours, whole pixels (a screenshot of the X server, where weston's output lies); a letter
 # typed to it selects a drive; the close button ends the run with status 0 and nothing on
 # standard error; a compositor that goes away ends it with ORB's own line and status 1. Where
-# both DISPLAY and WAYLAND_DISPLAY are set, the X window is chosen. A compositor without a seat
+# both DISPLAY and WAYLAND_DISPLAY are set, the X window is chosen. On a 2x output the picture
+# is doubled in whole pixels. A compositor without a seat
 # (weston's headless back end) ends the run with one line of ORB's own, not with a signal.
 # Usage: wayland.sh ORB_BINARY SOURCE_DIR
 set -u
@@ -32,9 +33,12 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket="orb-test-$$"
 
-# start_weston BACKEND: weston on $socket; false when its socket did not come within 30 s.
+# start_weston BACKEND [OPTION...]: weston on $socket (800 x 600 unless the options say other);
+# false when its socket did not come within 30 s.
 start_weston() {
-    weston --backend="$1" --socket="$socket" --width=800 --height=600 --idle-time=0 \
+    local backend=$1
+    shift
+    weston --backend="$backend" --socket="$socket" --width=800 --height=600 --idle-time=0 "$@" \
         >"$work/weston.log" 2>&1 &
     weston_pid=$!
     until_true 30 test -S "$XDG_RUNTIME_DIR/$socket"
@@ -46,6 +50,9 @@ stop_weston() {
     rm -f "$XDG_RUNTIME_DIR/$socket" "$XDG_RUNTIME_DIR/$socket.lock"
 }
 
+# Weston's own X window, at the top left of the screen: its output, where ORB's window lies
+# (screenshots are taken of it alone, so that the screen's black beside it is no picture).
+weston_window() { xdotool search --classname '^weston' | head -1; }
 ended() { ! kill -0 "$orb_pid" 2>/dev/null; }
 polling() { grep -q '^[0-9]* ReadMouse' "$work/trace" 2>/dev/null; }
 openings() { grep -c '^[0-9]* initgraph' "$work/trace" 2>/dev/null; }
@@ -74,7 +81,7 @@ end_status() {
     orb_pid=
 }
 
-if ! start_xvfb "$work" 1280x1024x24; then
+if ! start_xvfb "$work" 1600x1280x24; then
     echo "SKIP: the virtual X server did not start: $(head -c 300 "$work/xvfb.log")"
     exit 77
 fi
@@ -89,8 +96,9 @@ if start_orb "window"; then
     # while its window has the focus and from the moment the pointer enters it: the pointer
     # leaves the window and comes back onto its output, off ORB's window (weston's pointer is
     # then not drawn over the picture).
-    compositor=$(xdotool search --name 'Weston Compositor' | head -1)
-    [ -n "$compositor" ] && xdotool windowfocus "$compositor"
+    compositor=$(weston_window)
+    [ -n "$compositor" ] || { fail "no X window of weston's"; finish ""; }
+    xdotool windowfocus "$compositor"
     xdotool mousemove 1000 900 sleep 0.2 mousemove 795 595
     sleep 0.5
     before=$(openings)
@@ -102,7 +110,7 @@ if start_orb "window"; then
     [ "$(openings)" -gt "$before" ] || fail "a key typed to the window selected no drive"
     until_true 30 idle_again || fail "no idle dashboard after the key"
     sleep 1
-    import -window root "$work/shot.png"
+    import -window "$compositor" "$work/shot.png"
     at=$(python3 "$here/screen_picture.py" locate "$work/shot.png")
     if [ "$at" = none ]; then
         fail "no 640 x 480 picture of the 16 colours on the screen"
@@ -114,9 +122,11 @@ if start_orb "window"; then
         # leave it to take late: the pointer goes onto the picture until ORB reads it there,
         # then to the close button of the title bar drawn above the picture, at its right end,
         # and the button is clicked again until the run ends.
+        # Each try leaves weston's window and enters it again, with the focus given again.
         on_picture() { grep -qE "ReadMouse (200 300|201 301|300 200|301 201) " "$work/trace"; }
         for i in $(seq 20); do
-            xdotool mousemove $((x + 300 + i % 2)) $((y + 200 + i % 2))
+            xdotool windowfocus "$compositor"
+            xdotool mousemove 1000 900 sleep 0.1 mousemove $((x + 300 + i % 2)) $((y + 200 + i % 2))
             until_true 1 on_picture && break
         done
         on_picture || fail "ORB never read the pointer on its picture"
@@ -154,6 +164,25 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --name '^ORB$' | head -1
 kill "$orb_pid"
 end_status
 stop_weston
+
+# A 2x output (HiDPI): the window's 640 x 480 points are 1280 x 960 pixels, every pixel of the
+# picture a whole 2 x 2 block of one of the 16 colours, not blurred up from points.
+if start_weston x11-backend.so --width=700 --height=560 --scale=2; then
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" "$orb" --trace "$work/trace" --quit-after 300000 C \
+        >"$work/out" 2>"$work/err" &
+    orb_pid=$!
+    rm -f "$work/trace"
+    until_true 60 polling || fail "2x output: no idle dashboard (stderr '$(head -c 400 "$work/err")')"
+    sleep 1
+    import -window "$(weston_window)" "$work/shot2.png"
+    [ "$(python3 "$here/screen_picture.py" locate "$work/shot2.png" 2)" != none ] ||
+        fail "2x output: no 1280 x 960 picture of whole 2 x 2 blocks of the 16 colours"
+    kill "$orb_pid"
+    end_status
+    stop_weston
+else
+    fail "weston did not start with a 2x output: $(tail -3 "$work/weston.log")"
+fi
 
 # A compositor without a seat: one line of ORB's own and a status, not a signal (a window, if
 # SDL manages one there, is fine too).
