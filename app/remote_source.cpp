@@ -8,6 +8,12 @@ namespace orb {
 
 std::optional<RemoteFleet> openRemoteFleet(const Options& options, int& status) {
     std::string error;
+    // Without the module that fetches, nothing can be read: a failure, not a bad command line.
+    if (!fleetModuleLoads(error)) {
+        std::fprintf(stderr, "orb: --from: %s\n", printableText(error).c_str());
+        status = 1;
+        return std::nullopt;
+    }
     // The URL itself is never repeated as given: it may hold what only netrc should.
     if (!fleetAddress(*options.fromUrl, error)) {
         std::fprintf(stderr, "orb: --from: %s\n", error.c_str());

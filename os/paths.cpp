@@ -17,4 +17,13 @@ std::string realPath(const std::string& path) {
     return error ? std::string() : real.string();
 }
 
+std::vector<std::string> modulePaths(const std::string& file) {
+    const std::string exe = executablePath();
+    const size_t slash = exe.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
+    const size_t up = dir.rfind('/');
+    const std::string prefix = up == std::string::npos ? dir + "/.." : dir.substr(0, up);
+    return {dir + "/" + file, prefix + "/lib/orb/" + file};
+}
+
 } // namespace orb

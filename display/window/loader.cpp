@@ -1,21 +1,15 @@
+#include "display/window/loader.h"
+
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "display/window/loader.h"
+#include "os/module.h"
 #include "os/paths.h"
 
 namespace orb {
 
 namespace {
-
-std::string executableDirectory() {
-    std::string exe = executablePath();
-    size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
 
 bool set(const char* name) {
     const char* value = std::getenv(name);
@@ -25,10 +19,7 @@ bool set(const char* name) {
 } // namespace
 
 std::vector<std::string> windowModulePaths() {
-    std::string dir = executableDirectory();
-    size_t slash = dir.rfind('/');
-    std::string prefix = slash == std::string::npos ? dir + "/.." : dir.substr(0, slash);
-    return {dir + "/orb-window.so", prefix + "/lib/orb/orb-window.so"};
+    return modulePaths("orb-window.so");
 }
 
 // The module is loaded once and stays: the display it made lives in it.
@@ -49,25 +40,9 @@ std::unique_ptr<Display> openWindowDisplay(const std::string& title, std::string
     using Open = Display* (*)(const char*, std::string*);
     static Open open = nullptr;
     if (!open) {
-        void* module = nullptr;
-        // Why each place failed (the loader's reason names the file), so that a person can see
-        // every place the module was looked for.
-        std::string why;
-        for (const std::string& path : windowModulePaths()) {
-            module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module) break;
-            const char* reason = dlerror();
-            why += (why.empty() ? "" : "; ") + (reason ? std::string(reason) : path);
-        }
-        if (!module) {
-            error = "cannot load the window module: " + why;
-            return nullptr;
-        }
-        open = reinterpret_cast<Open>(dlsym(module, "orbOpenWindow"));
-        if (!open) {
-            error = "the window module has no entry: " + std::string(dlerror());
-            return nullptr;
-        }
+        open =
+            reinterpret_cast<Open>(moduleEntry("orb-window.so", "orbOpenWindow", "window", error));
+        if (!open) return nullptr;
     }
     return std::unique_ptr<Display>(open(title.c_str(), &error));
 }

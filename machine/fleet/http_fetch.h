@@ -7,6 +7,8 @@
 
 namespace orb {
 
+class Transfer;
+
 // How another machine's figures are asked for over HTTP(S).
 struct FetchSettings {
     // Credentials come only from a netrc file: ~/.netrc, or this one.
@@ -23,6 +25,9 @@ struct FetchResult {
     std::string error; // one line, without the URL and without any credentials
 };
 
+// Whether the fleet module that makes the fetches can be loaded; `error` says why not.
+bool fleetModuleLoads(std::string& error);
+
 // One URL's "scheme://host:port/path" without any user or password, for messages; "" when it is
 // no http or https URL. `error` then says why; a URL with credentials in it is refused too.
 std::string checkedUrl(const std::string& url, std::string& error);
@@ -30,7 +35,8 @@ std::string checkedUrl(const std::string& url, std::string& error);
 // `text` with every byte a URL's query may not hold as it is written %XX.
 std::string urlEscaped(std::string_view text);
 
-// One HTTP(S) GET at a time, moved on without blocking (curl's multi interface): TLS verified
+// One HTTP(S) GET at a time, made by the fleet module (libcurl, loaded at the first use) and
+// moved on without blocking (curl's multi interface): TLS verified
 // against the system's certificates, redirects followed at most three times and only to http or
 // https, the answer capped at kLargestAnswer, an error status refused.
 class HttpFetch {
@@ -48,8 +54,7 @@ class HttpFetch {
     FetchResult finish();
 
   private:
-    struct Curl;
-    std::unique_ptr<Curl> curl_;
+    std::unique_ptr<Transfer> transfer_; // null when the fleet module cannot be loaded
     FetchSettings settings_;
     bool running_ = false;
 };

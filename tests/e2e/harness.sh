@@ -85,5 +85,11 @@ for place in "$work/alone/bin/orb-window.so" "$work/alone/lib/orb/orb-window.so"
     grep -qF "$place" "$work/err" || fail "no window module: '$place' not named: $(cat "$work/err")"
 done
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "no window module: $(wc -l <"$work/err") lines on stderr"
+# Likewise without its fleet module, for --from; every other run goes on without it.
+expect_status 1 "no fleet module" -- "$work/alone/bin/orb" --from http://127.0.0.1:9/metrics --json
+grep -q "^orb: .*cannot load the fleet module: .*$work/alone/lib/orb/orb-fleet.so" "$work/err" ||
+    fail "no fleet module: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "no fleet module: $(wc -l <"$work/err") lines on stderr"
+expect_status 0 "no fleet module, --json" -- "$work/alone/bin/orb" --json C
 
 finish "all harness checks passed"
