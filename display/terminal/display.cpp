@@ -131,10 +131,12 @@ class TerminalDisplay : public Display {
         : fd_(fd), guard_(std::move(guard)), kitty_(kitty), pixelMouse_(pixelMouse),
           answered_(answered), decoder_(std::move(decoder)), queue_(early.begin(), early.end()) {}
 
-    // The screen as characters (see TextPicture).
-    void showText(Symbols symbols, bool trueColour) {
+    // The screen as characters (see TextPicture); false, with `error`, without the text module.
+    bool showText(Symbols symbols, bool trueColour, std::string& error) {
         textPicture_ = std::make_unique<TextPicture>(symbols);
         trueColour_ = trueColour;
+        if (!textPicture_->converts()) error = textPicture_->error();
+        return textPicture_->converts();
     }
     // The largest sixel image the terminal shows (0: no limit known).
     void limitSixel(int width, int height) {
@@ -639,8 +641,9 @@ std::unique_ptr<Display> openTerminalDisplay(TerminalGraphics graphics, std::str
                                                      std::move(decoder), std::move(answers.early));
     if (text) {
         const std::string colours = environment("COLORTERM");
-        display->showText(term == "linux" ? Symbols::HalfBlocks : Symbols::Quadrants,
-                          colours == "truecolor" || colours == "24bit");
+        if (!display->showText(term == "linux" ? Symbols::HalfBlocks : Symbols::Quadrants,
+                               colours == "truecolor" || colours == "24bit", error))
+            return nullptr;
         // A plain xterm was asked and offered no sixel: it has them under another name.
         if (graphics == TerminalGraphics::Ask && answers.answered && xterm)
             display->noteOnLeaving("'xterm -ti vt340' shows the screen as a picture");

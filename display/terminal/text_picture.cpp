@@ -1,7 +1,5 @@
 #include "display/terminal/text_picture.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -92,51 +90,8 @@ void removeTexts(std::vector<uint8_t>& pixels, const Framebuffer& frame,
 
 } // namespace
 
-// The converter's settings, and a canvas of the size of the rectangle of cells converted.
-struct TextPicture::Converter {
-    ChafaSymbolMap* symbols = nullptr;
-    ChafaCanvasConfig* config = nullptr;
-
-    explicit Converter(Symbols set) {
-        symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(
-            symbols,
-            set == Symbols::HalfBlocks
-                ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                               CHAFA_SYMBOL_TAG_HHALF)
-                : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                               CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
-        config = chafa_canvas_config_new();
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
-        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-        chafa_canvas_config_set_symbol_map(config, symbols);
-    }
-    // The canvas of the last conversion, kept for the next of the same size (the clock's cells).
-    ChafaCanvas* canvas = nullptr;
-    int canvasColumns = 0, canvasRows = 0;
-
-    ChafaCanvas* canvasOf(int c, int r) {
-        if (canvas && c == canvasColumns && r == canvasRows) return canvas;
-        if (canvas) chafa_canvas_unref(canvas);
-        chafa_canvas_config_set_geometry(config, c, r);
-        canvas = chafa_canvas_new(config);
-        canvasColumns = c;
-        canvasRows = r;
-        return canvas;
-    }
-    ~Converter() {
-        if (canvas) chafa_canvas_unref(canvas);
-        chafa_canvas_config_unref(config);
-        chafa_symbol_map_unref(symbols);
-    }
-};
-
 TextPicture::TextPicture(Symbols symbols)
-    : converter_(std::make_unique<Converter>(symbols)), symbols_(symbols) {
-    // The conversion runs on the caller's thread: ORB starts no thread of its own.
-    chafa_set_n_threads(1);
-}
+    : converter_(newSymbolConverter(symbols == Symbols::Quadrants, error_)), symbols_(symbols) {}
 
 TextPicture::~TextPicture() = default;
 
@@ -171,16 +126,20 @@ void TextPicture::convert(int width, int height, int left, int top, int right, i
             *out++ = static_cast<uint8_t>(b / n);
         }
     }
-    ChafaCanvas* canvas = converter_->canvasOf(right - left, bottom - top);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), w, h, w * 3);
+    if (!converter_) return; // no module: the shapes stay blank
+    const auto n = static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top);
+    converted_.resize(n);
+    foregrounds_.resize(n);
+    backgrounds_.resize(n);
+    converter_->convert(rgb_.data(), right - left, bottom - top, converted_.data(),
+                        foregrounds_.data(), backgrounds_.data());
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             Cell& cell = shapeCells_[static_cast<size_t>(y) * columns_ + x];
-            gint fg = 0, bg = 0;
-            chafa_canvas_get_raw_colors_at(canvas, x - left, y - top, &fg, &bg);
-            cell.symbol = chafa_canvas_get_char_at(canvas, x - left, y - top);
-            cell.foreground = nearestColour(fg);
-            cell.background = nearestColour(bg);
+            const size_t i = static_cast<size_t>(y - top) * (right - left) + (x - left);
+            cell.symbol = converted_[i];
+            cell.foreground = nearestColour(foregrounds_[i]);
+            cell.background = nearestColour(backgrounds_[i]);
             // Both halves of one colour: a blank, which copies as one.
             if (cell.foreground == cell.background) cell.symbol = U' ';
         }

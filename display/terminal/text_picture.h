@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "display/terminal/symbol_converter.h"
 
 namespace orb {
 
@@ -19,7 +20,8 @@ struct Cell {
 // console's included), quadrants in most.
 enum class Symbols { HalfBlocks, Quadrants };
 
-// The frame as character cells: shapes as block symbols converted by libchafa, each text laid
+// The frame as character cells: shapes as block symbols converted by libchafa (the text module),
+// each text laid
 // over them as characters (see placeTexts). Keeps the converter between frames.
 class TextPicture {
   public:
@@ -30,16 +32,21 @@ class TextPicture {
 
     // The frame on `columns` x `rows` cells, row by row.
     const std::vector<Cell>& draw(const Framebuffer& frame, int columns, int rows);
+    // Whether the text module that makes the block symbols was loaded; `error` says why not.
+    bool converts() const { return converter_ != nullptr; }
+    const std::string& error() const { return error_; }
 
   private:
-    struct Converter;
     void convert(int width, int height, int left, int top, int right, int bottom);
-    std::unique_ptr<Converter> converter_;
+    std::string error_;
+    std::unique_ptr<SymbolConverter> converter_;
     Symbols symbols_;
     int columns_ = 0, rows_ = 0, width_ = 0, height_ = 0; // of the last draw
     std::vector<uint8_t> shapes_;                         // the frame without the texts' strokes
     std::vector<uint8_t> previous_;                       // shapes_ of the last draw
     std::vector<uint8_t> rgb_;
+    std::vector<char32_t> converted_; // a conversion's symbols and colours, cell by cell
+    std::vector<int32_t> foregrounds_, backgrounds_;
     std::vector<Cell> shapeCells_; // the shapes as symbols, before the texts
     std::vector<Cell> cells_;
 };

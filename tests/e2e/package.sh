@@ -54,15 +54,15 @@ done
 out=$(desktop-file-validate "$work/unpacked/usr/share/applications/io.github.orb_dashboard.orb.desktop" 2>&1)
 [ $? = 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description: $(field Description)"
-# The binary's libraries are required; the window module's (SDL, X11) and the fleet module's
-# (libcurl) only recommended.
+# The binary's libraries are required; the window module's (SDL, X11), the fleet module's
+# (libcurl) and the text module's (libchafa) only recommended.
 names() { field "$1" | sed 's/ *([^)]*)//g; s/^/, /; s/$/,/'; } # ", name, name,"
 depends=$(names Depends)
 recommends=$(names Recommends)
 for package in libc6 libpng16-16 zlib1g libstdc++6; do
     [[ $depends == *", $package,"* ]] || fail "Depends lacks $package: $(field Depends)"
 done
-window_packages=(libsdl2-2.0-0 libx11-6 libcurl4)
+window_packages=(libsdl2-2.0-0 libx11-6 libcurl4 libchafa0)
 for package in "${window_packages[@]}"; do
     [[ $recommends == *", $package,"* ]] || fail "Recommends lacks $package: $(field Recommends)"
     [[ $depends != *", $package,"* ]] || fail "Depends has $package: $(field Depends)"

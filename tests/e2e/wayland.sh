@@ -173,9 +173,12 @@ if start_weston x11-backend.so --width=700 --height=560 --scale=2; then
     orb_pid=$!
     rm -f "$work/trace"
     until_true 60 polling || fail "2x output: no idle dashboard (stderr '$(head -c 400 "$work/err")')"
-    sleep 1
-    import -window "$(weston_window)" "$work/shot2.png"
-    [ "$(python3 "$here/screen_picture.py" locate "$work/shot2.png" 2)" != none ] ||
+    # The compositor may show the window a moment after ORB drew it: looked at again till then.
+    doubled() {
+        import -window "$(weston_window)" "$work/shot2.png" &&
+            [ "$(python3 "$here/screen_picture.py" locate "$work/shot2.png" 2)" != none ]
+    }
+    until_true 20 doubled ||
         fail "2x output: no 1280 x 960 picture of whole 2 x 2 blocks of the 16 colours"
     kill "$orb_pid"
     end_status
