@@ -20,6 +20,7 @@
 #include "display/terminal/display.h"
 #include "display/window/loader.h"
 #include "machine/linux/host_drives.h"
+#include "os/paths.h"
 #include "os/quit_signals.h"
 #include "os/standard_descriptors.h"
 #include "output/files.h"
@@ -145,8 +146,12 @@ int runDashboard(const Options& options, const char* argv0, bool& standardOutput
         if (!fleet) return status;
         remote = remoteSource(*fleet, fleet->chosen);
     }
-    if (std::optional<std::string> refused = checkOutputFiles(
-            {options.machineFile, options.traceFile, options.snapshotFile, windowModulePaths()})) {
+    std::vector<std::string> otherModules = modulePaths("orb-fleet.so");
+    for (std::string& path : modulePaths("orb-text.so"))
+        otherModules.push_back(std::move(path));
+    if (std::optional<std::string> refused =
+            checkOutputFiles({options.machineFile, options.traceFile, options.snapshotFile,
+                              windowModulePaths(), otherModules})) {
         std::fprintf(stderr, "%s\n", refused->c_str());
         return kUsageError;
     }

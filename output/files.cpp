@@ -88,6 +88,8 @@ std::vector<Protected> protectedFiles(const RunFiles& files) {
     out.push_back({fileId("/proc/self/exe"), "the orb program itself"});
     for (const std::string& module : files.windowModules)
         out.push_back({fileId(module), "orb's window module"});
+    for (const std::string& module : files.otherModules)
+        out.push_back({fileId(module), "one of orb's modules"});
     return out;
 }
 

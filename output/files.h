@@ -11,10 +11,11 @@ namespace orb {
 
 // The files of a run as the command line names them: the machine file it reads, the trace ("-":
 // standard output) and the snapshot it writes, each of which may be absent; and where the window
-// module may lie, which no output may overwrite.
+// module and the other modules (fleet, text) may lie, which no output may overwrite.
 struct RunFiles {
     std::optional<std::string> machine, trace, snapshot;
     std::vector<std::string> windowModules;
+    std::vector<std::string> otherModules;
 };
 
 // Refuses output files that would destroy an input, each other or the program: a trace or

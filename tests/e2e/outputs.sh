@@ -83,10 +83,12 @@ check "snapshot links to the trace to be made" 2 "^orb: the trace file 'new.t' a
 [ -e new.t ] && fail "a refused trace was created through a link"
 # The program's own files, in a copy of the build so that a fault wrecks nothing shared.
 mkdir -p own
-cp "$orb" "$(dirname "$orb")/orb-window.so" own/
+cp "$orb" "$(dirname "$orb")/orb-window.so" "$(dirname "$orb")/orb-fleet.so" own/
 bin=own/orb
 check "trace is the window module" 2 "^orb: the trace file 'own/orb-window.so' is orb's window module; it would be overwritten" \
     own/orb-window.so -- $run --trace own/orb-window.so
+check "trace is the fleet module" 2 "^orb: the trace file 'own/orb-fleet.so' is one of orb's modules; it would be overwritten" \
+    own/orb-fleet.so -- $run --trace own/orb-fleet.so
 check "snapshot is the binary" 2 "^orb: the snapshot file 'own/orb' is the orb program itself; it would be overwritten" \
     own/orb -- $run --snapshot own/orb
 bin=$orb
