@@ -99,6 +99,7 @@ TextPicture::~TextPicture() = default;
 // to the converter, every pixel the mean of the frame's pixels it stands for (so a thin line
 // still tints its cell), and no cell depends on another, so a part converts as the whole does.
 void TextPicture::convert(int width, int height, int left, int top, int right, int bottom) {
+    if (!converter_) return; // no text module: the shapes stay blank
     constexpr int kCell = 8;
     const int64_t wide = int64_t{columns_} * kCell, high = int64_t{rows_} * kCell;
     const int w = (right - left) * kCell, h = (bottom - top) * kCell;
@@ -126,7 +127,6 @@ void TextPicture::convert(int width, int height, int left, int top, int right, i
             *out++ = static_cast<uint8_t>(b / n);
         }
     }
-    if (!converter_) return; // no module: the shapes stay blank
     const auto n = static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top);
     converted_.resize(n);
     foregrounds_.resize(n);

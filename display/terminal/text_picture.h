@@ -21,8 +21,7 @@ struct Cell {
 enum class Symbols { HalfBlocks, Quadrants };
 
 // The frame as character cells: shapes as block symbols converted by libchafa (the text module),
-// each text laid
-// over them as characters (see placeTexts). Keeps the converter between frames.
+// each text laid over them as characters (see placeTexts). Keeps the converter between frames.
 class TextPicture {
   public:
     explicit TextPicture(Symbols symbols);

@@ -36,9 +36,9 @@ std::string checkedUrl(const std::string& url, std::string& error);
 std::string urlEscaped(std::string_view text);
 
 // One HTTP(S) GET at a time, made by the fleet module (libcurl, loaded at the first use) and
-// moved on without blocking (curl's multi interface): TLS verified
-// against the system's certificates, redirects followed at most three times and only to http or
-// https, the answer capped at kLargestAnswer, an error status refused.
+// moved on without blocking (curl's multi interface): TLS verified against the system's
+// certificates, redirects followed at most three times and only to http or https, the answer
+// capped at kLargestAnswer, an error status refused.
 class HttpFetch {
   public:
     explicit HttpFetch(FetchSettings settings);

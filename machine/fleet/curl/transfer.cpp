@@ -1,7 +1,6 @@
 // The fleet module (orb-fleet.so): another machine's page fetched with libcurl, loaded by the
 // program only for `--from`.
 #include <curl/curl.h>
-#include <memory>
 #include <optional>
 
 #include "machine/fleet/transfer.h"
@@ -70,31 +69,33 @@ class CurlTransfer : public Transfer {
   public:
     explicit CurlTransfer(FetchSettings settings) : settings_(std::move(settings)) {
         setUpCurl();
-        curl_->multi = curl_multi_init();
+        curl_.multi = curl_multi_init();
     }
+    CurlTransfer(const CurlTransfer&) = delete; // curl holds the addresses of its members
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
     ~CurlTransfer() override;
     void start(const std::string& url) override;
     bool advance(FetchResult& out) override;
     void wait(int ms) override {
         int ready = 0;
-        curl_multi_poll(curl_->multi, nullptr, 0, ms, &ready);
+        curl_multi_poll(curl_.multi, nullptr, 0, ms, &ready);
     }
 
   private:
-    std::unique_ptr<CurlHandles> curl_ = std::make_unique<CurlHandles>();
+    CurlHandles curl_;
     FetchSettings settings_;
 };
 
 CurlTransfer::~CurlTransfer() {
-    if (curl_->easy) {
-        curl_multi_remove_handle(curl_->multi, curl_->easy);
-        curl_easy_cleanup(curl_->easy);
+    if (curl_.easy) {
+        curl_multi_remove_handle(curl_.multi, curl_.easy);
+        curl_easy_cleanup(curl_.easy);
     }
-    curl_multi_cleanup(curl_->multi);
+    curl_multi_cleanup(curl_.multi);
 }
 
 void CurlTransfer::start(const std::string& url) {
-    CurlHandles& c = *curl_;
+    CurlHandles& c = curl_;
     if (c.easy) {
         curl_multi_remove_handle(c.multi, c.easy);
         curl_easy_reset(c.easy); // the connection stays for the next fetch
@@ -126,7 +127,7 @@ void CurlTransfer::start(const std::string& url) {
 }
 
 bool CurlTransfer::advance(FetchResult& out) {
-    CurlHandles& c = *curl_;
+    CurlHandles& c = curl_;
     int still = 0;
     curl_multi_perform(c.multi, &still);
     int left = 0;
