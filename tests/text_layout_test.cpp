@@ -113,6 +113,29 @@ TEST(TextLayout, TheGridShowsTheTextsAsCharacters) {
     EXPECT_EQ(title.foreground, LIGHTRED);
 }
 
+TEST(TextLayout, AHatchedFillShowsInItsColourNotBlack) {
+    // The fills of the dashboard's used part and columns: thin lines of a colour on black.
+    struct Fill {
+        int pattern, colour;
+    };
+    for (Fill fill :
+         {Fill{HATCH_FILL, GREEN}, Fill{INTERLEAVE_FILL, RED}, Fill{XHATCH_FILL, BLUE}}) {
+        Canvas canvas;
+        open(canvas);
+        canvas.gfx.setfillstyle(fill.pattern, fill.colour);
+        canvas.gfx.bar(160, 96, 480, 384);
+        TextPicture picture(Symbols::Quadrants);
+        const std::vector<Cell>& cells = picture.draw(canvas.screen, 80, 25);
+        // A cell well inside the bar shows the fill's colour, in one of its two colours.
+        const Cell& inside = cells[12 * 80 + 40];
+        EXPECT_TRUE(inside.foreground == fill.colour || inside.background == fill.colour)
+            << "pattern " << fill.pattern << ": " << int{inside.foreground} << " on "
+            << int{inside.background};
+        // Outside it, black stays black.
+        EXPECT_EQ(cells[2 * 80 + 2].background, BLACK);
+    }
+}
+
 TEST(TextLayout, ALaterTextWinsTheCellsItShares) {
     Canvas canvas;
     open(canvas);

@@ -19,11 +19,18 @@ constexpr int kAnsiOf[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 1
 // move costs about as much.
 constexpr int kLongestRewrite = 6;
 
+// A hatch of thin lines on black (the pie's used part, the legend's boxes, the columns) averages
+// to a dark shade of its colour, as near black as the colour or nearer: it takes its colour,
+// since black would hide the fill. Only what is nearly black (each part under a quarter of the
+// palette's 170) is black.
+constexpr int kNearlyBlack = 43;
+
 uint8_t nearestColour(int packed) {
     if (packed < 0) return 0; // transparent: nothing there
     const int r = (packed >> 16) & 0xFF, g = (packed >> 8) & 0xFF, b = packed & 0xFF;
+    if (r < kNearlyBlack && g < kNearlyBlack && b < kNearlyBlack) return 0;
     int best = 0, bestDistance = INT_MAX;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 1; i < 16; ++i) {
         const int dr = r - kEgaPalette[i].r, dg = g - kEgaPalette[i].g, db = b - kEgaPalette[i].b;
         const int d = dr * dr + dg * dg + db * db;
         if (d < bestDistance) {
